@@ -1,0 +1,31 @@
+# varko_test(): one GoogleTest program, labelled with the area it tests.
+#
+#   varko_test(NAME platform_files LABEL platform SOURCES files_test.cpp LIBS ...)
+#
+# Each test runs with the driver directory known (VARKO_DRIVER_DIR) and, through the
+# test-support fixture, its own fresh machine state.
+function(varko_test)
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE platform platform_testsupport GTest::gtest_main ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE VARKO_DRIVER_DIR="${VARKO_DRIVER_DIR}"
+                             VARKO_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set_target_properties(${T_NAME} PROPERTIES BUILD_RPATH "${VARKO_DRIVER_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL};${T_LABELS}" TIMEOUT 300
+                       ENVIRONMENT "VARKO_DRIVER_DIR=${VARKO_DRIVER_DIR}")
+endfunction()
+
+# Every *_test.cpp file in a folder becomes its own test program named <label>_<stem>.
+function(varko_tests_in_folder label)
+  cmake_parse_arguments(F "" "" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(f ${files})
+    get_filename_component(stem ${f} NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem ${stem})
+    varko_test(NAME ${label}_${stem} LABEL ${label} SOURCES ${f} LIBS ${F_LIBS} DEPENDS ${F_DEPENDS})
+  endforeach()
+endfunction()

@@ -1,0 +1,4 @@
+// Module entry of the font-resource module.
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }

@@ -1,0 +1,3 @@
+// placeholder: filled by its area
+#pragma once
+#include "../windef.h"

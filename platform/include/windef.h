@@ -1,0 +1,41 @@
+// Window-system base types: the handle types, rectangles and points.
+#pragma once
+
+#include "winnt.h"
+
+DECLARE_HANDLE(HINSTANCE);
+typedef HINSTANCE HMODULE;
+DECLARE_HANDLE(HWND);
+DECLARE_HANDLE(HDC);
+typedef void *HGDIOBJ;
+DECLARE_HANDLE(HBITMAP);
+DECLARE_HANDLE(HBRUSH);
+DECLARE_HANDLE(HPEN);
+DECLARE_HANDLE(HFONT);
+DECLARE_HANDLE(HPALETTE);
+DECLARE_HANDLE(HRGN);
+DECLARE_HANDLE(HMENU);
+DECLARE_HANDLE(HICON);
+typedef HICON HCURSOR;
+DECLARE_HANDLE(HRSRC);
+DECLARE_HANDLE(HKEY);
+typedef HKEY *PHKEY;
+DECLARE_HANDLE(HMETAFILE);
+DECLARE_HANDLE(HENHMETAFILE);
+DECLARE_HANDLE(HHOOK);
+DECLARE_HANDLE(HACCEL);
+typedef HANDLE HGLOBAL, HLOCAL;
+typedef int HFILE;
+#define HFILE_ERROR ((HFILE)-1)
+
+typedef struct tagRECT { LONG left, top, right, bottom; } RECT, *PRECT, *LPRECT;
+typedef const RECT *LPCRECT;
+typedef struct _RECTL { LONG left, top, right, bottom; } RECTL, *PRECTL, *LPRECTL;
+typedef struct tagPOINT { LONG x, y; } POINT, *PPOINT, *LPPOINT;
+typedef struct _POINTL { LONG x, y; } POINTL, *PPOINTL;
+typedef struct tagSIZE { LONG cx, cy; } SIZE, *PSIZE, *LPSIZE;
+typedef SIZE SIZEL, *PSIZEL;
+typedef struct tagPOINTS { SHORT x, y; } POINTS;
+
+typedef INT_PTR (CALLBACK *FARPROC)();
+typedef INT_PTR (CALLBACK *PROC)();
