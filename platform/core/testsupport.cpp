@@ -22,6 +22,7 @@ std::string FreshMachine() {
   plat::state_reset();
   plat::fault_clear();
   plat::debug_take();
+  DenyRegistryWrites(u"");
   plat::state_root();
   return root;
 }

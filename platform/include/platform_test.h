@@ -35,4 +35,8 @@ PLATTEST_API void SetUserName(const char *name);
 PLATTEST_API bool MapToPosix(const std::u16string &win, std::string &posix, DWORD *error);
 PLATTEST_API std::u16string MapToWindows(const std::string &posix);
 
+// Refuses write access to registry keys below `prefix` ("HKEY_LOCAL_MACHINE\\SOFTWARE"), as
+// for an ordinary user; an empty prefix lifts every refusal.
+PLATTEST_API void DenyRegistryWrites(const std::u16string &prefix);
+
 }  // namespace plattest
