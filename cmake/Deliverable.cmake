@@ -4,13 +4,17 @@
 #                SOURCES a.cpp b.cpp        logic, also built as the static library <name>_lib
 #                ENTRY   dllmain.cpp        sources only in the module itself (entry, exported interface)
 #                DEF     VARKO5P.def        export list: names, ordinals, the entry the loader calls
-#                RC      VARKO5P.rc)        resource script, compiled into the module
+#                RC      VARKO5P.rc         resource script, compiled into the module
+#                OUTPUT_DIR dir)            optional: where the module goes (tests' own modules)
 #
 # The module is named exactly as the package names it (VARKO5P.DLL) and placed in the
 # driver directory. It is built with hidden visibility and exports only what its DEF lists;
 # it links the platform library and nothing else of the package.
 function(varko_module name)
-  cmake_parse_arguments(M "" "KIND;DEF;RC" "SOURCES;ENTRY;DEPENDS" ${ARGN})
+  cmake_parse_arguments(M "" "KIND;DEF;RC;OUTPUT_DIR" "SOURCES;ENTRY;DEPENDS" ${ARGN})
+  if(NOT M_OUTPUT_DIR)
+    set(M_OUTPUT_DIR ${VARKO_DRIVER_DIR})
+  endif()
   string(TOLOWER ${name} lname)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${lname}_gen)
   file(MAKE_DIRECTORY ${gen})
@@ -56,8 +60,8 @@ function(varko_module name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES
     PREFIX "" OUTPUT_NAME ${name} SUFFIX ${suffix}
-    LIBRARY_OUTPUT_DIRECTORY ${VARKO_DRIVER_DIR}
-    RUNTIME_OUTPUT_DIRECTORY ${VARKO_DRIVER_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${M_OUTPUT_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   if(M_DEF)

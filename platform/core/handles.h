@@ -13,6 +13,8 @@ namespace plat {
 enum class ObjectKind {
   File, Find, Mapping, Event, Mutex, Semaphore, Thread, Process, GlobalBlock,
   Heap, Module, RegistryKey, Printer, GdiObject, Window, Other,
+  Dc,            // device contexts (gdi32)
+  EngineObject,  // surfaces, palettes and devices of the graphics engine
 };
 
 // An object reachable through a handle. Closing the last handle drops the table's reference;

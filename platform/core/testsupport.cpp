@@ -23,6 +23,7 @@ std::string FreshMachine() {
   plat::fault_clear();
   plat::debug_take();
   DenyRegistryWrites(u"");
+  SetVirtualProvider(0);
   plat::state_root();
   return root;
 }

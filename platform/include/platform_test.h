@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
+#include <vector>
 
 #define PLATTEST_API __attribute__((visibility("default")))
 
@@ -38,5 +41,70 @@ PLATTEST_API std::u16string MapToWindows(const std::string &posix);
 // Refuses write access to registry keys below `prefix` ("HKEY_LOCAL_MACHINE\\SOFTWARE"), as
 // for an ordinary user; an empty prefix lifts every refusal.
 PLATTEST_API void DenyRegistryWrites(const std::u16string &prefix);
+
+// The address-space provider behind VirtualAlloc, for tests of heaps built on it. While
+// `max_reservations` (> 0) reservations are live, a new one fails with
+// ERROR_NOT_ENOUGH_MEMORY. Placement of a new reservation: as the system chooses, right
+// after the previous one whenever that range is free, or never right after it.
+// Process-wide: a test that changes it puts back SetVirtualProvider(0).
+enum class VirtualPlacement { System, Adjacent, Apart };
+PLATTEST_API void SetVirtualProvider(int max_reservations,
+                                     VirtualPlacement placement = VirtualPlacement::System);
+// Reservations currently live (made by VirtualAlloc and not yet released).
+PLATTEST_API int LiveReservations();
+
+// ---- processes and the clock (kernel32/process.cpp, kernel32/clock.cpp) ----
+// WinExec hands each 8-bit command line and show state to this hook instead of starting a
+// program, and answers what the hook returns (above 31 means success). An empty hook restores
+// real starts. The hook stays set until replaced.
+using WinExecHook = std::function<UINT(const std::string &command_line, UINT show)>;
+PLATTEST_API void SetWinExecHook(WinExecHook hook);
+// Programs started by CreateProcess or WinExec on the current machine, by this process and by
+// the programs it started.
+PLATTEST_API size_t SpawnedProcessCount();
+// Waits until every program counted above has ended (and, for this process's own children,
+// its exit code is known). False when `timeout_ms` passed first.
+PLATTEST_API bool WaitForSpawnedProcesses(DWORD timeout_ms = 60000);
+// The system's command-line rules as the layer applies them: the program token, the tail a
+// WinMain receives, the C run-time's argument split, and the join that split reads back.
+PLATTEST_API std::u16string ProgramToken(const std::u16string &command_line);
+PLATTEST_API std::string CommandTail(const std::string &command_line);
+PLATTEST_API std::vector<std::u16string> SplitCommandLine(const std::u16string &command_line);
+PLATTEST_API std::u16string JoinCommandLine(const std::vector<std::u16string> &args);
+// The test clock: GetTickCount answers `start_ms` at its next call and `advance_ms` more at
+// each call after it, so a loop that polls it sees time pass.
+PLATTEST_API void SetTickClock(DWORD start_ms, DWORD advance_ms);
+// A fixed UTC date and time for GetSystemTime, GetLocalTime and GetSystemTimeAsFileTime.
+PLATTEST_API void SetFixedTime(const SYSTEMTIME &utc);
+// The time zone: UTC = local time + bias (minutes). Default 0.
+PLATTEST_API void SetTimeZoneBias(LONG bias_minutes);
+// Back to the real clock and bias 0. A new machine (FreshMachine) does the same by itself.
+PLATTEST_API void ResetClock();
+
+// ---- the spooler (winspool/) ----
+// Refuses administrator access on `printer` to `user` (as GetUserNameW names it): OpenPrinterW
+// asking for it then fails with ERROR_ACCESS_DENIED. An empty name stands for every printer
+// or every user. Kept in the machine, so child processes see it; `deny` false lifts it.
+PLATTEST_API void DenyPrinterAdminister(const std::u16string &printer, const std::u16string &user,
+                                        bool deny = true);
+// One recorded spooler call: SetPrinterDataW / SetPrinterDataExW (detail: the value name, or
+// "key\value"), SetPrinterW (detail "level=L;command=C", for level 7 also ";action=A"),
+// DevQueryPrintEx refusals (detail: the driver's reason), RevertToPrinterSelf and
+// ImpersonatePrinterClient. `result` is the call's error code (0 for success).
+struct SpoolerCall {
+  std::string call;
+  std::u16string printer;
+  std::u16string detail;
+  DWORD result;
+};
+// The calls of every process on this machine, in order; only those named `call` when given.
+PLATTEST_API std::vector<SpoolerCall> SpoolerCalls(const char *call = nullptr);
+// The bytes a job spooled (its spool file, kept after printing until the machine is removed).
+// False when the job has none (unknown, or discarded by AbortPrinter).
+PLATTEST_API bool JobBytes(DWORD job, std::vector<BYTE> *bytes);
+// Empties a printer's port file (Windows path) under the lock the spooler writes it with.
+PLATTEST_API bool TruncatePortFile(const std::u16string &port);
+// Printer handles open in this process (opens and closes must pair).
+PLATTEST_API size_t OpenPrinterHandles();
 
 }  // namespace plattest

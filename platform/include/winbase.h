@@ -5,6 +5,7 @@
 #include "windef.h"
 #include "winerror.h"
 #include "k32/error.h"
+#include "k32/errmsg.h"
 #include "k32/handle.h"
 #include "k32/memory.h"
 #include "k32/strings.h"

@@ -8,3 +8,4 @@
 #include "winnls.h"
 #include "winuser.h"
 #include "winreg.h"
+#include "wingdi.h"

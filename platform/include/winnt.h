@@ -21,6 +21,14 @@
 // Every function the platform library supplies is declared with this.
 #define WINBASEAPI PLAT_EXTERN_C __attribute__((visibility("default")))
 #define WINUSERAPI WINBASEAPI
+
+// Modules are built with hidden visibility; what a module exports is marked as on the system
+// it was written for, `__declspec(dllexport)`, and also listed in the module's export list.
+#define __declspec(x) PLAT_DECLSPEC_##x
+#define PLAT_DECLSPEC_dllexport __attribute__((visibility("default")))
+#define PLAT_DECLSPEC_dllimport
+#define PLAT_DECLSPEC_noreturn __attribute__((noreturn))
+#define PLAT_DECLSPEC_noinline __attribute__((noinline))
 #define WINGDIAPI WINBASEAPI
 #define WINADVAPI WINBASEAPI
 #define WINSPOOLAPI WINBASEAPI

@@ -9,7 +9,8 @@
 namespace plat {
 
 // Enters the running program itself as a module (the handle WinMain receives and that
-// GetModuleHandleW(NULL) answers). `posix_path` is the executable's file.
-HMODULE module_register_program(const std::string &posix_path, const PLATFORM_MODULE *desc);
+// GetModuleHandleW(NULL) answers). `posix_path` is the executable's file. Exported, because
+// the program entry that calls it is linked into each program, outside this library.
+__attribute__((visibility("default"))) HMODULE module_register_program(const std::string &posix_path, const PLATFORM_MODULE *desc);
 
 }  // namespace plat

@@ -1,0 +1,132 @@
+// The printer DC's internal operations: lookup by handle, the document-event dispatch with its
+// re-entrancy rule, and the PDEV and surface life cycle on the driver.
+#include "gdi32/printer_dc.h"
+
+#include <winspool.h>
+
+#include <cstring>
+
+#include "engine/engine_objects.h"
+
+namespace plat::gdi {
+
+std::shared_ptr<PrinterDc> printer_dc_get(HDC dc) {
+  auto p = handle_get_as<PrinterDc>(dc, ObjectKind::Dc);
+  if (!p || p->deleted) return nullptr;
+  return p;
+}
+
+SURFOBJ *printer_dc_surface(const PrinterDc &dc) {
+  auto s = engine::surface_get(dc.pdev.hsurf);
+  return s ? &s->so : nullptr;
+}
+
+bool printer_dc_banding(const PrinterDc &dc) {
+  auto s = engine::surface_get(dc.pdev.hsurf);
+  return s && s->banding;
+}
+
+int raise_document_event(PrinterDc &dc, HDC hdc, int event, ULONG cb_in, PVOID in, ULONG cb_out, PVOID out) {
+  if (!dc.doc_event || dc.event_depth > 0) return DOCUMENTEVENT_UNSUPPORTED;
+  ++dc.event_depth;
+  int r = dc.doc_event(dc.printer, hdc, event, cb_in, in, cb_out, out);
+  --dc.event_depth;
+  return r;
+}
+
+namespace {
+
+// Sets `fallback` when the failing call left no error of its own.
+void keep_error(DWORD fallback) {
+  if (GetLastError() == 0) SetLastError(fallback);
+}
+
+}  // namespace
+
+bool enable_pdev(PrinterDc &dc, const DEVMODEW *devmode, Pdev &out) {
+  auto enable = driver_fn<PFN_DrvEnablePDEV>(dc, INDEX_DrvEnablePDEV);
+  if (!enable) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
+  }
+  out = Pdev{};
+  if (devmode) {
+    // The driver gets the whole DEVMODE, its private part included, in memory it may change.
+    size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    out.devmode.assign(reinterpret_cast<const BYTE *>(devmode), reinterpret_cast<const BYTE *>(devmode) + size);
+  }
+  out.device_name = dc.printer_name;
+  out.hdev = engine::device_create();
+  SetLastError(0);
+  DHPDEV dhpdev = enable(out.devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(out.devmode.data()),
+                         nullptr, HS_DDI_MAX, out.patterns, sizeof(GDIINFO),
+                         reinterpret_cast<ULONG *>(&out.gdiinfo), sizeof(DEVINFO), &out.devinfo, out.hdev,
+                         out.device_name.data(), dc.printer);
+  if (!dhpdev) {
+    keep_error(ERROR_INVALID_PARAMETER);
+    engine::device_delete(out.hdev);
+    out.hdev = nullptr;
+    return false;
+  }
+  out.dhpdev = dhpdev;
+  if (auto dev = engine::device_get(out.hdev)) dev->dhpdev = dhpdev;
+  if (auto complete = driver_fn<PFN_DrvCompletePDEV>(dc, INDEX_DrvCompletePDEV)) complete(dhpdev, out.hdev);
+  return true;
+}
+
+bool enable_surface(PrinterDc &dc, Pdev &pdev) {
+  auto enable = driver_fn<PFN_DrvEnableSurface>(dc, INDEX_DrvEnableSurface);
+  if (!enable) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
+  }
+  SetLastError(0);
+  HSURF hsurf = enable(pdev.dhpdev);
+  auto s = engine::surface_get(hsurf);
+  if (!s) {
+    // Only surfaces the engine made can be drawn on and handed to the driver.
+    keep_error(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (!s->associated) {
+    // Not associated by the driver: drawing stays with the engine (no hooks).
+    s->so.hdev = pdev.hdev;
+    s->so.dhpdev = pdev.dhpdev;
+  }
+  pdev.hsurf = hsurf;
+  return true;
+}
+
+void disable_surface(PrinterDc &dc, Pdev &pdev) {
+  if (!pdev.hsurf) return;
+  if (auto disable = driver_fn<PFN_DrvDisableSurface>(dc, INDEX_DrvDisableSurface)) disable(pdev.dhpdev);
+  pdev.hsurf = nullptr;
+}
+
+void disable_pdev(PrinterDc &dc, Pdev &pdev) {
+  if (!pdev.dhpdev) return;
+  if (auto disable = driver_fn<PFN_DrvDisablePDEV>(dc, INDEX_DrvDisablePDEV)) disable(pdev.dhpdev);
+  pdev.dhpdev = nullptr;
+  engine::device_delete(pdev.hdev);
+  pdev.hdev = nullptr;
+}
+
+void abort_document(PrinterDc &dc) {
+  if (!dc.doc_started) return;
+  raise_document_event(dc, dc.handle, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+  if (auto end = driver_fn<PFN_DrvEndDoc>(dc, INDEX_DrvEndDoc))
+    if (SURFOBJ *so = printer_dc_surface(dc)) end(so, ED_ABORTDOC);
+  AbortPrinter(dc.printer);
+  dc.doc_started = false;
+  dc.in_page = false;
+  dc.job_id = 0;
+}
+
+void replay_page_into_band(PrinterDc &dc, const POINTL &origin) {
+  // Extension point of the graphics area: replay the page's recorded drawing calls offset by
+  // `origin` and clipped to the band, through the surface's hooks or the engine's rasteriser.
+  (void)dc;
+  (void)origin;
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,182 @@
+// SPOOLDRV.DLL: a printer interface DLL for the spooler's tests. Each entry point appends one
+// line to "<VARKO_ROOT>/spooldrv.log" naming the call and its arguments, then answers as a
+// small driver would:
+//   - its DEVMODE is the 220-byte public part plus 16 private bytes ("SPDV", a version word,
+//     the printer name's length, 8 bytes kept from the input);
+//   - DevQueryPrintEx refuses a DEVMODE with 99 copies, with the reason "copies refused";
+//   - DrvPrinterEvent at initialisation writes the printer data value "SpoolDrvInit" = 1
+//     (REG_DWORD) through the spooler, as real drivers write their initial settings;
+//   - DrvDeviceCapabilities answers DC_PAPERS (Letter, A4, A3), DC_SIZE, DC_EXTRA, DC_VERSION
+//     and DC_DRIVER, and -1 for anything else.
+#include <windows.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#define SPOOLDRV_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr WORD kExtra = 16;
+constexpr DWORD kSize = sizeof(DEVMODEW) + kExtra;
+
+std::string narrow(const char16_t *s) {
+  std::string out;
+  for (; s && *s; ++s) out += *s < 0x80 ? char(*s) : '?';
+  return out;
+}
+
+void log_line(const std::string &line) {
+  const char *root = std::getenv("VARKO_ROOT");
+  std::string path = std::string(root ? root : "/tmp") + "/spooldrv.log";
+  if (FILE *f = std::fopen(path.c_str(), "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+std::string dm_text(const DEVMODEW *dm) {
+  if (!dm) return "none";
+  return std::to_string(dm->dmSize) + "+" + std::to_string(dm->dmDriverExtra) + ":copies=" +
+         std::to_string(dm->dmCopies) + ":paper=" + std::to_string(dm->dmPaperSize);
+}
+
+void make_default(const char16_t *printer, BYTE *out) {
+  std::memset(out, 0, kSize);
+  auto *dm = reinterpret_cast<DEVMODEW *>(out);
+  for (int i = 0; printer && printer[i] && i < CCHDEVICENAME - 1; ++i) dm->dmDeviceName[i] = printer[i];
+  dm->dmSpecVersion = DM_SPECVERSION;
+  dm->dmDriverVersion = 0x0301;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = kExtra;
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+  dm->dmOrientation = DMORIENT_PORTRAIT;
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmCopies = 1;
+  BYTE *priv = out + sizeof(DEVMODEW);
+  std::memcpy(priv, "SPDV", 4);
+  priv[4] = 1;
+  priv[5] = BYTE(std::char_traits<char16_t>::length(printer ? printer : u""));
+}
+
+// Public fields the driver keeps from an input DEVMODE, and its private bytes when they are
+// its own.
+void merge(const DEVMODEW *in, BYTE *out) {
+  auto *dm = reinterpret_cast<DEVMODEW *>(out);
+  if (in->dmFields & DM_ORIENTATION) dm->dmOrientation = in->dmOrientation;
+  if (in->dmFields & DM_PAPERSIZE) dm->dmPaperSize = in->dmPaperSize;
+  if (in->dmFields & DM_COPIES) dm->dmCopies = in->dmCopies;
+  const BYTE *ip = reinterpret_cast<const BYTE *>(in);
+  if (in->dmSize == sizeof(DEVMODEW) && in->dmDriverExtra == kExtra && std::memcmp(ip + in->dmSize, "SPDV", 4) == 0)
+    std::memcpy(out + sizeof(DEVMODEW) + 8, ip + in->dmSize + 8, 8);
+}
+
+}  // namespace
+
+SPOOLDRV_API BOOL WINAPI DrvPrinterEvent(LPWSTR printer, INT event, DWORD flags, LPARAM param) {
+  log_line("DrvPrinterEvent|" + narrow(printer) + "|" + std::to_string(event) + "|" + std::to_string(flags) + "|" +
+           std::to_string(param));
+  if (event == PRINTER_EVENT_INITIALIZE) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (OpenPrinterW(printer, &h, &all)) {
+      DWORD one = 1;
+      SetPrinterDataW(h, const_cast<LPWSTR>(u"SpoolDrvInit"), REG_DWORD, reinterpret_cast<LPBYTE>(&one), 4);
+      ClosePrinter(h);
+    }
+  }
+  return TRUE;
+}
+
+SPOOLDRV_API BOOL WINAPI DrvConvertDevMode(LPWSTR printer, PDEVMODEW in, PDEVMODEW out, PLONG size, DWORD mode) {
+  log_line("DrvConvertDevMode|" + narrow(printer) + "|" + std::to_string(mode) + "|" + dm_text(in) + "|" +
+           (size ? std::to_string(*size) : std::string("null")) + "|" + (out ? "out" : "noout"));
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (mode != CDM_DRIVER_DEFAULT && mode != CDM_CONVERT && mode != CDM_CONVERT351) return FALSE;
+  if (!out || *size < LONG(kSize)) {
+    *size = kSize;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  BYTE buf[kSize];
+  make_default(printer, buf);
+  if (mode != CDM_DRIVER_DEFAULT) {
+    if (!in) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    merge(in, buf);
+  }
+  std::memcpy(out, buf, kSize);
+  return TRUE;
+}
+
+SPOOLDRV_API BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info) {
+  if (!info) return FALSE;
+  log_line("DevQueryPrintEx|" + std::to_string(info->cbSize) + "|" + std::to_string(info->Level) + "|" +
+           (info->hPrinter ? "handle" : "nohandle") + "|" + dm_text(info->pDevMode) + "|" +
+           std::to_string(info->cchErrorStr));
+  if (info->pDevMode && info->pDevMode->dmCopies == 99) {
+    static const char16_t reason[] = u"copies refused";
+    info->cchNeeded = sizeof(reason) / sizeof(reason[0]);
+    if (info->pszErrorStr && info->cchErrorStr >= info->cchNeeded) std::memcpy(info->pszErrorStr, reason, sizeof(reason));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+SPOOLDRV_API BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+  auto *up = reinterpret_cast<DRIVER_UPGRADE_INFO_1 *>(info);
+  log_line("DrvUpgradePrinter|" + std::to_string(level) + "|" + (up ? narrow(up->pPrinterName) : "") + "|" +
+           (up ? narrow(up->pOldDriverDirectory) : ""));
+  return TRUE;
+}
+
+SPOOLDRV_API DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD capability, void *output,
+                                                PDEVMODEW devmode) {
+  log_line("DrvDeviceCapabilities|" + std::string(printer ? "handle" : "nohandle") + "|" + narrow(device) + "|" +
+           std::to_string(capability) + "|" + (output ? "out" : "noout") + "|" + dm_text(devmode));
+  switch (capability) {
+    case DC_PAPERS:
+      if (output) {
+        WORD papers[3] = {DMPAPER_LETTER, DMPAPER_A4, DMPAPER_A3};
+        std::memcpy(output, papers, sizeof(papers));
+      }
+      return 3;
+    case DC_SIZE: return sizeof(DEVMODEW);
+    case DC_EXTRA: return kExtra;
+    case DC_VERSION: return DM_SPECVERSION;
+    case DC_DRIVER: return 0x0301;
+    default: return DWORD(-1);
+  }
+}
+
+SPOOLDRV_API LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param) {
+  auto *dph = reinterpret_cast<DOCUMENTPROPERTYHEADER *>(param);
+  if (info || !dph) {
+    log_line("DrvDocumentPropertySheets|sheets");
+    return -1;
+  }
+  log_line("DrvDocumentPropertySheets|" + std::to_string(dph->cbSize) + "|" + narrow(dph->pszPrinterName) + "|" +
+           std::to_string(dph->fMode) + "|" + std::to_string(dph->cbOut) + "|" + dm_text(dph->pdmIn) + "|" +
+           (dph->pdmOut ? "out" : "noout") + "|" + (dph->hPrinter ? "handle" : "nohandle"));
+  if (dph->fMode == 0 || !dph->pdmOut) return LONG(kSize);
+  if (dph->cbOut < kSize) return -1;
+  BYTE buf[kSize];
+  make_default(dph->pszPrinterName, buf);
+  if ((dph->fMode & DM_IN_BUFFER) && dph->pdmIn) merge(dph->pdmIn, buf);
+  std::memcpy(dph->pdmOut, buf, kSize);
+  return 1;  // IDOK
+}
+
+SPOOLDRV_API LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) {
+  log_line("DrvDevicePropertySheets");
+  return -1;
+}
