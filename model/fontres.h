@@ -1,0 +1,39 @@
+// The font-resource module interface: what the PCL core expects of VARKO5X.DLL, the module
+// named by entry 2 of the module table (not shipped with the package; the project provides its
+// own). The module carries only resources, read through the module handle kept in the model
+// control block: symbol sets (ids 1, 2, 3, ... consecutive, the first missing id ends the list),
+// device-font metrics (ids from the model's first font-metrics id over its count) and font
+// lists (soft-font files named by the negative entries of a device's font list). The record
+// layouts inside those resources belong to the PCL core's font reader.
+#pragma once
+
+#include <windows.h>
+
+#include "modeldata.h"
+
+// Resource types of the font-resource module.
+constexpr WORD RT_FONTMETRICS = 259;
+constexpr WORD RT_SYMBOLSET = 263;
+constexpr WORD RT_FONTLIST = 264;
+
+// First symbol-set id; ids follow without gaps.
+constexpr WORD FONTRES_FIRST_SYMBOLSET = 1;
+
+// The default symbol-set mask. A device context can only be created when one symbol set has
+// exactly this mask, or single-component sets together make it exactly.
+constexpr DWORD FONTRES_DEFAULT_MASK_LOW = 0x05803816;
+constexpr DWORD FONTRES_DEFAULT_MASK_HIGH = 0x08000000;
+
+// The module-table entry that names the font-resource module.
+constexpr int FONTRES_MODULE_ENTRY = MODULE_ENTRY_FONTRES;
+
+// What the PCL core relies on, beyond the formats:
+//  - a symbol set's own size field equals its resource size;
+//  - double-byte sets (kind 2) and fonts flagged 0x20 occur only where the model enables
+//    double-byte support;
+//  - every mask bit of a font is covered by components of the loaded sets;
+//  - resource data stays valid and unchanged while the module is loaded (the PCL core's font
+//    table points into it).
+// A missing or malformed resource is skipped; without a set giving the default mask (also when
+// the module is not loaded) the PCL core refuses the device context; without font-metrics
+// resources the printer simply has no device fonts.
