@@ -1,0 +1,38 @@
+// Geometric pens: widening a path into polygons whose winding fill is the stroke, with the
+// end caps (ENDCAP_ROUND 0, ENDCAP_SQUARE 1, ENDCAP_BUTT 2) and joins (JOIN_ROUND 0,
+// JOIN_BEVEL 1, JOIN_MITER 2) of LINEATTRS, and dashing a path for styled geometric pens.
+//
+// The outline is a union of pieces — a rectangle per segment, a cap at each open end, a join
+// wedge at each vertex — all wound the same way, so filling them in winding mode gives
+// their union (WidenPath's result filled as FillPath does).
+#pragma once
+
+#include <vector>
+
+#include "raster/path.h"
+#include "raster/scan_fill.h"
+
+namespace plat::raster {
+
+enum EndCap : int { kCapRound = 0, kCapSquare = 1, kCapButt = 2 };
+enum LineJoin : int { kJoinRound = 0, kJoinBevel = 1, kJoinMiter = 2 };
+
+struct GeometricPen {
+  double width = 1.0;  // device pixels
+  int cap = kCapRound;
+  int join = kJoinRound;
+  // Longest miter, as a multiple of the width (SetMiterLimit; 10 by default); beyond it
+  // the join is beveled.
+  double miter_limit = 10.0;
+};
+
+std::vector<Polygon> widen_path(const Path &path, const GeometricPen &pen, Fix flatness = kDefaultFlatness);
+
+// The path cut into its "on" dashes (lengths in device pixels, on first), as open figures.
+Path dash_path(const Path &path, const std::vector<double> &dashes, double offset = 0.0,
+               Fix flatness = kDefaultFlatness);
+
+// Widen and fill in winding mode.
+SpanList stroke_geometric(const Path &path, const GeometricPen &pen, const Region *clip = nullptr);
+
+}  // namespace plat::raster
