@@ -5,13 +5,15 @@
 #                ENTRY   dllmain.cpp        sources only in the module itself (entry, exported interface)
 #                DEF     VARKO5P.def        export list: names, ordinals, the entry the loader calls
 #                RC      VARKO5P.rc         resource script, compiled into the module
-#                OUTPUT_DIR dir)            optional: where the module goes (tests' own modules)
+#                OUTPUT_DIR dir             optional: where the module goes (tests' own modules)
+#                RC_INCLUDES dir...         optional: more folders the script's files are found in
+#                RC_DEPENDS file...)        optional: generated files (or targets) the script reads
 #
 # The module is named exactly as the package names it (VARKO5P.DLL) and placed in the
 # driver directory. It is built with hidden visibility and exports only what its DEF lists;
 # it links the platform library and nothing else of the package.
 function(varko_module name)
-  cmake_parse_arguments(M "" "KIND;DEF;RC;OUTPUT_DIR" "SOURCES;ENTRY;DEPENDS" ${ARGN})
+  cmake_parse_arguments(M "" "KIND;DEF;RC;OUTPUT_DIR" "SOURCES;ENTRY;DEPENDS;RC_INCLUDES;RC_DEPENDS" ${ARGN})
   if(NOT M_OUTPUT_DIR)
     set(M_OUTPUT_DIR ${VARKO_DRIVER_DIR})
   endif()
@@ -37,9 +39,13 @@ function(varko_module name)
   endif()
   if(M_RC)
     set(rc ${CMAKE_CURRENT_SOURCE_DIR}/${M_RC})
+    set(rc_includes)
+    foreach(d ${M_RC_INCLUDES})
+      list(APPEND rc_includes -I ${d})
+    endforeach()
     add_custom_command(OUTPUT ${gen}/resources.cpp
-      COMMAND varko_rc -o ${gen}/resources.cpp -I ${CMAKE_CURRENT_SOURCE_DIR} ${rc}
-      DEPENDS varko_rc ${rc}
+      COMMAND varko_rc -o ${gen}/resources.cpp -I ${CMAKE_CURRENT_SOURCE_DIR} ${rc_includes} ${rc}
+      DEPENDS varko_rc ${rc} ${M_RC_DEPENDS}
       IMPLICIT_DEPENDS CXX ${rc}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} VERBATIM)
     list(APPEND extra ${gen}/resources.cpp)
