@@ -2,9 +2,12 @@
 // Enumeration walker.
 #include "evaluator.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<PFN_EVALUATEDEPENDENCIES> g_dllEvaluator{nullptr};
 
 DEPRECORD RecordOf(const MCB *mcb, CDEVMODE *record) {
   DEPRECORD r = {reinterpret_cast<BYTE *>(record), CDM_COMPLETE_SIZE, CDM_DOCUMENT_END,
@@ -52,6 +55,10 @@ LONG MdlEvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *firs
   return DepRun(ev, program, MdlDependencyOperators);
 }
 
+void ModelSetDependencyEvaluator(PFN_EVALUATEDEPENDENCIES evaluator) {
+  g_dllEvaluator.store(evaluator);
+}
+
 LONG EvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *first,
                           CDEVMODE *second, LONG argument) {
   if (mcb && mcb->apfnDrvConfig && mcb->apfnDrvConfig[1]) {
@@ -59,6 +66,8 @@ LONG EvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *first,
         reinterpret_cast<void (*)()>(mcb->apfnDrvConfig[1]));
     return slot(mcb, program, first, second, argument);
   }
+  if (PFN_EVALUATEDEPENDENCIES dll = g_dllEvaluator.load())
+    return dll(mcb, program, first, second, argument);
   return MdlEvaluateDependencies(mcb, program, first, second, argument);
 }
 

@@ -28,10 +28,14 @@ extern const DEPOPTABLE MdlDependencyOperators;
 // (no add-on blocks) applies. A record that is absent reads as zeros and takes no stores.
 LONG MdlEvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *first,
                              CDEVMODE *second, LONG argument);
-// What the model library calls: slot 1 of the MCB's driver-configuration table, or this
-// DLL's own evaluator when the MCB carries no such table.
+// What the model library calls: slot 1 of the MCB's driver-configuration table, else the
+// evaluator this DLL registered for its copy of the library, else this DLL's own evaluator.
 LONG EvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *first,
                           CDEVMODE *second, LONG argument);
+// Registers the evaluator that EvaluateDependencies uses for MCBs without a driver-
+// configuration table (the graphics driver runs every program on its output module's
+// evaluator); nullptr returns to this DLL's own.
+void ModelSetDependencyEvaluator(PFN_EVALUATEDEPENDENCIES evaluator);
 
 // Address of the field `ref` names in `record` (section 1 adds the MCB's printer-sticky
 // offset, section 3 its run-time offset); nullptr for section 0 or a field past the record.

@@ -136,6 +136,25 @@ int ModelPrinterIndexOfDevmode(const DEVMODEW *devmode);
 MCB *CreateModelControlBlock(int printerIndex);
 // Releases every cached MCB (modules freed, blocks freed, slots cleared): DLL detach.
 void ModelFreeControlBlocks();
+
+// How another DLL's variant of the block differs from the printer interface DLL's: which
+// member of each add-on pair it loads (on the graphics driver's side the single user-interface
+// add-on of entry 7 is never loaded and its slot stays zero), whether the dialog engine is
+// bound, and the variant's own modules and fields. CreateModelControlBlock builds the printer
+// interface DLL's variant; CreateModelControlBlockVariant any other, with the same layout,
+// default record and shared callbacks.
+struct MCBVARIANT {
+  AddOnSide side;
+  bool bindDialogs;
+  // Loads the variant's own modules into the header being built; false refuses the block.
+  bool (*loadModules)(MCB *head);
+  // Releases what loadModules loaded when the block cannot be finished.
+  void (*freeModules)(MCB *head);
+  // Stores the variant's own fields and callbacks in the finished block, before its default
+  // record is converted.
+  void (*finish)(MCB *mcb);
+};
+MCB *CreateModelControlBlockVariant(int printerIndex, const MCBVARIANT &variant);
 // The model hook at DLL load: nothing to do.
 BOOL ModelInitializeCallBack();
 

@@ -1,6 +1,7 @@
 // Building the printer interface DLL's model control block for one printer index: header,
 // module handles (dialog engine, language and font-resource modules, add-ons), the layout of
-// the add-on blocks in the settings record, the default record and the model callbacks.
+// the add-on blocks in the settings record, the default record and the model callbacks. Other
+// DLLs carrying the library build their variant through the same steps (MCBVARIANT).
 //
 // The dialog engine is optional here: without it (or without its "GetUIFuncTable") the block
 // is built without a user-interface table, so DEVMODE and capability calls keep working and
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "default_dm.h"
+#include "devmode_map.h"
 #include "mcb.h"
 #include "papers.h"
 #include "printerdata.h"
@@ -24,8 +26,8 @@ std::atomic<void *const *> g_driverConfig{nullptr};
 
 typedef void **(*PFN_GETUIFUNCTABLE)();
 
-// The model's callbacks of this DLL, in the order of the header. Mapping callbacks that this
-// build of the library does not provide stay empty; callers test before calling.
+// The model's callbacks of this DLL, in the order of the header. Callbacks that belong to
+// modules built later (control events, job finishing) stay empty; callers test before calling.
 struct MODELCALLBACKS {
   PFN_GETMODELDATATABLE getModelDataTable;
   PFN_MODELMERGEENVIRONMENT mergeEnvironment;
@@ -46,14 +48,14 @@ struct MODELCALLBACKS {
 
 const MODELCALLBACKS kCallbacks = {
     GetModelDataTable,
-    nullptr,  // ModelMergeEnvironment: DEVMODE merging is not part of this library yet
-    nullptr,  // ModelDMtoUICB
-    nullptr,  // ModelUICBtoDM
+    ModelMergeEnvironment,
+    ModelDMtoUICB,
+    ModelUICBtoDM,
     ModelGetOffsetUICB,
     nullptr,  // MiniLibDriverCallBack: the model's control events
     ModelAddPropertyPage,
     ModelApplyPropertyPage,
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // ModelSync*
+    ModelSyncOrientation, ModelSyncPaperSize, ModelSyncPaperSource, ModelSyncCopies, ModelSyncDuplex,
     nullptr,  // ModelJobFinishCallBack
     ModelGenericCallBack,
     SavePrinterDataToRegistry,
@@ -88,6 +90,12 @@ LONG ModelAddPropertyPage(MCB *, void *, CDEVMODE *) { return 1; }
 LONG ModelApplyPropertyPage(MCB *, void *, CDEVMODE *) { return 0; }
 
 MCB *CreateModelControlBlock(int printerIndex) {
+  const MCBVARIANT printerInterface = {AddOnSide::PrinterInterface, true, nullptr, nullptr,
+                                       nullptr};
+  return CreateModelControlBlockVariant(printerIndex, printerInterface);
+}
+
+MCB *CreateModelControlBlockVariant(int printerIndex, const MCBVARIANT &variant) {
   if (printerIndex < 0 || printerIndex >= NUM_DEVICES) return nullptr;
   const DEVICEENTRY *device = &DeviceNameTable[printerIndex];
   const MODELDATA *root = device->pModelData;
@@ -118,7 +126,7 @@ MCB *CreateModelControlBlock(int printerIndex) {
 
   // 3. the dialog engine and its table (its entries are replaced by this DLL's own functions
   // when the driver-configuration layer binds it)
-  head->hDialogs = LoadModuleEntry(root, MODULE_ENTRY_DIALOGS);
+  if (variant.bindDialogs) head->hDialogs = LoadModuleEntry(root, MODULE_ENTRY_DIALOGS);
   if (head->hDialogs) {
     FARPROC proc = GetProcAddress(head->hDialogs, "GetUIFuncTable");
     if (proc) head->apfnUIConfig = reinterpret_cast<PFN_GETUIFUNCTABLE>(reinterpret_cast<void (*)()>(proc))();
@@ -132,13 +140,21 @@ MCB *CreateModelControlBlock(int printerIndex) {
   head->hFontRes = LoadModuleEntry(root, MODULE_ENTRY_FONTRES);
   head->hSelf = ModelDriverModule();
   head->apfnDrvConfig = g_driverConfig.load();
+  if (variant.loadModules && !variant.loadModules(head)) {
+    FreeIf(head->hDialogs);
+    FreeIf(head->hLanguage);
+    FreeIf(head->hFontRes);
+    GlobalFree(tempBlock);
+    return nullptr;
+  }
 
-  // 6. add-on slots: this DLL loads the user-interface member of each pair
+  // 6. add-on slots: this DLL loads its own side's member of each pair
   for (int slot = 0; slot < numAddOns; ++slot) {
     ADDONENTRY &e = entries[slot];
+    const int entry = AddOnModuleEntry(root, slot, variant.side);
+    if (variant.side == AddOnSide::GraphicsDriver && entry == MODULE_ENTRY_UI_ADDON) continue;
     e.dwTag = ADDONENTRY_TAG;
     e.dwSize = sizeof(ADDONENTRY);
-    const int entry = AddOnModuleEntry(root, slot, AddOnSide::PrinterInterface);
     const MODULES *m = ModuleEntry(root, entry);
     if (!m) continue;
     e.iDescriptionId = m->iDescriptionId;
@@ -175,6 +191,7 @@ MCB *CreateModelControlBlock(int printerIndex) {
     FreeIf(head->hLanguage);
     FreeIf(head->hFontRes);
     for (int slot = 0; slot < numAddOns; ++slot) FreeIf(entries[slot].hModule);
+    if (variant.freeModules) variant.freeModules(head);
     if (block) GlobalFree(block);
     GlobalFree(tempBlock);
     return nullptr;
@@ -200,6 +217,7 @@ MCB *CreateModelControlBlock(int printerIndex) {
   mcb->pfnGetPrinterData = kCallbacks.getPrinterData;
   mcb->pfnRegisterDataFile = kCallbacks.registerDataFile;
   mcb->pfnRegisterIniFile = kCallbacks.registerIniFile;
+  if (variant.finish) variant.finish(mcb);
   if (mcb->pfnDMtoUICB) mcb->pfnDMtoUICB(mcb, mcb->pDefaultDM);
   GlobalFree(tempBlock);
   g_built.fetch_add(1);

@@ -2,6 +2,7 @@
 // the initial printer-sticky part (roots 0-1 without, roots 2-5 with the paper drawer, printer
 // memory and scanner), the print-rate record and the final word behind id 79.
 #include "tables.h"
+#include "pcldata.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.pFontInfo = nullptr;        // the font description of the PCL core's tables
   m.iWord57 = -1;
   m.iWord58 = -1;
-  m.pPCLData = nullptr;         // the PCL description of the PCL core's tables
+  m.pPCLData = &PCLData;        // the PCL description (tables_pcl.cpp)
   m.iPrinterClass = 1;
   m.iWord61 = 1;
   m.pAddOns = AddOns;

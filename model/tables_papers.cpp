@@ -2,6 +2,7 @@
 // bin-to-paper and bin-to-copies maps and the maximum-copies rules. Metrics are in paper units
 // (1/300 inch): width, length, printable width, printable length, left and top offset.
 #include "tables.h"
+#include "pcldata.h"
 
 namespace {
 
@@ -143,11 +144,11 @@ const RESENTRY RESOLUTIONS[NUM_RESOLUTIONS] = {
     {300, 300, DepAlways},
 };
 
-// Memory-usage and dither tables per resolution (600 dpi, 300 dpi): filled in with the PCL
-// core's rendering description; until then a resolution has none.
+// Memory-usage and dither tables per resolution (600 dpi, 300 dpi), in tables_pcl.cpp; no
+// halftone cell resolution record (the PCL core then derives it from the resolution).
 const RESTABLE ResTable[NUM_RESOLUTIONS] = {
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {MemoryUsageAt600dpi, &DitherTablesAt600dpi, nullptr},
+    {MemoryUsageAt300dpi, &DitherTablesAt300dpi, nullptr},
 };
 
 // Every bin allows any paper.

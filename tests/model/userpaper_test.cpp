@@ -131,6 +131,9 @@ TEST_F(UserPapers, NotLoadedCases) {
 }
 
 TEST_F(UserPapers, AllocationFailureWritesTheDebugLine) {
+  // Building the control block already mapped its default record through the store; start
+  // from an empty store so the first allocation is the array of printer blocks.
+  UPMFreeStorage();
   plattest::TakeDebugOutput();
   plattest::FailCall("GlobalAlloc");
   EXPECT_EQ(UPMGetPaperCount(mcb_, rec()), 0);
