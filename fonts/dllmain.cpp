@@ -1,4 +1,6 @@
-// Module entry of the font-resource module.
+// Module entry of the font-resource module. The module carries only resources, read through
+// its handle (the PCL core maps it with the other modules of the model); it keeps no state,
+// so every notification succeeds.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

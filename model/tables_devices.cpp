@@ -3,6 +3,7 @@
 // memory and scanner), the print-rate record and the final word behind id 79.
 #include "tables.h"
 #include "pcldata.h"
+#include "script_records.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.pPrtInitial = prtInitial;
   m.iNumModules = NUM_MODULE_ENTRIES;
   m.pModules = Modules;
-  // 11 to 15: the job, page and overlay command scripts, given with the model's command
-  // tables. 16, 36: the field dictionaries, which nothing reads. 17 to 19 and 22: the
-  // user-interface tables. They stay empty until those tables are part of the model.
-  m.pStartDoc = nullptr;
-  m.pEndDoc = nullptr;
-  m.pAbortDoc = nullptr;
-  m.pStartPage = nullptr;
-  m.pEndPage = nullptr;
+  // 11 to 15: the job, page and overlay command scripts (scripts_job.cpp). 16, 36: the field
+  // dictionaries, which nothing reads. 17 to 19 and 22: the user-interface tables. They stay
+  // empty until those tables are part of the model.
+  m.pStartDoc = ScriptJobStart;
+  m.pEndDoc = ScriptJobEnd;
+  m.pAbortDoc = ScriptAbort;
+  m.pStartPage = ScriptPageStart;
+  m.pEndPage = ScriptPageEnd;
   m.pWinIniTable = nullptr;
   m.pTabList = nullptr;
   m.pImmediateWarnings = nullptr;

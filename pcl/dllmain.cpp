@@ -1,4 +1,10 @@
-// Module entry of the PCL output module.
+// Module entry of the PCL output module: the module frame's process attach and detach.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }
+#include "module_frame.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) pdlProcessAttach(instance);
+  else if (reason == DLL_PROCESS_DETACH) pdlProcessDetach();
+  return TRUE;
+}

@@ -76,8 +76,9 @@ void release_dc_resources(PrinterDc &dc) {
 
 HDC create_printer_dc(LPCWSTR driver, LPCWSTR device, const DEVMODEW *devmode, bool is_ic) {
   if (!device || !*device) {
-    // Display DCs come with the window manager; until then only printers have DCs.
-    SetLastError(driver && iequals(driver, u"DISPLAY") ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+    // The display: an information DC with the screen's fixed capabilities.
+    if (driver && iequals(driver, u"DISPLAY")) return create_display_dc();
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (devmode && !devmode_usable(devmode)) {
@@ -85,6 +86,7 @@ HDC create_printer_dc(LPCWSTR driver, LPCWSTR device, const DEVMODEW *devmode, b
     return nullptr;
   }
   auto dc = std::make_shared<PrinterDc>();
+  dc_init_defaults(*dc);
   dc->is_ic = is_ic;
   dc->printer_name = device;
   std::u16string name = dc->printer_name;
@@ -184,6 +186,7 @@ WINGDIAPI HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, con
 }
 
 WINGDIAPI BOOL WINAPI DeleteDC(HDC hdc) {
+  if (auto any = dc_get(hdc); any && any->type != DcType::Printer) return delete_plain_dc(*any);
   auto dc = printer_dc_get(hdc);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -206,6 +209,7 @@ WINGDIAPI BOOL WINAPI DeleteDC(HDC hdc) {
     disable_surface(*dc, dc->pdev);
     disable_pdev(*dc, dc->pdev);
     dc->deleted = true;
+    dc_release_objects(*dc);
     handle_remove(hdc);
     release_dc_resources(*dc);
   } catch (...) {

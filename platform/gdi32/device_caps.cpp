@@ -72,7 +72,8 @@ int device_caps(const PrinterDc &dc, int index) {
 }  // namespace
 
 WINGDIAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
-  // Display DCs come with the window manager; other DCs have no capabilities yet.
+  // Memory and display DCs answer from their reference device.
+  if (auto any = dc_get(hdc); any && any->type != DcType::Printer) return plain_device_caps(*any, index);
   auto dc = printer_dc_get(hdc);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);

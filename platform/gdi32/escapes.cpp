@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gdi32/printer_dc.h"
+#include "gdi32/text_font.h"
 
 using namespace plat;
 using namespace plat::gdi;
@@ -26,8 +27,7 @@ int driver_escape(PrinterDc &dc, int escape, int in_size, LPCSTR in, int out_siz
   auto *pv_in = const_cast<char *>(in);
   if (font_management_escape(n)) {
     auto fm = driver_fn<PFN_DrvFontManagement>(dc, INDEX_DrvFontManagement);
-    // The selected font's FONTOBJ is the text area's to supply; until then none is passed.
-    return fm ? static_cast<int>(fm(so, nullptr, n, cj_in, pv_in, cj_out, out)) : 0;
+    return fm ? static_cast<int>(fm(so, dc_fontobj(dc), n, cj_in, pv_in, cj_out, out)) : 0;
   }
   auto esc = driver_fn<PFN_DrvEscape>(dc, INDEX_DrvEscape);
   return esc ? static_cast<int>(esc(so, n, cj_in, pv_in, cj_out, out)) : 0;
@@ -63,7 +63,7 @@ int ext_escape(PrinterDc &dc, int escape, int in_size, LPCSTR in, int out_size, 
       if (font_management_escape(queried)) {
         SURFOBJ *so = printer_dc_surface(dc);
         auto fm = driver_fn<PFN_DrvFontManagement>(dc, INDEX_DrvFontManagement);
-        return so && fm ? static_cast<int>(fm(so, nullptr, QUERYESCSUPPORT, static_cast<ULONG>(in_size),
+        return so && fm ? static_cast<int>(fm(so, dc_fontobj(dc), QUERYESCSUPPORT, static_cast<ULONG>(in_size),
                                                const_cast<char *>(in), static_cast<ULONG>(out_size), out))
                         : 0;
       }

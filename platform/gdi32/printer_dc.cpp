@@ -11,9 +11,31 @@
 namespace plat::gdi {
 
 std::shared_ptr<PrinterDc> printer_dc_get(HDC dc) {
-  auto p = handle_get_as<PrinterDc>(dc, ObjectKind::Dc);
-  if (!p || p->deleted) return nullptr;
-  return p;
+  auto p = dc_get(dc);
+  if (!p || p->type != DcType::Printer) return nullptr;
+  return std::static_pointer_cast<PrinterDc>(p);
+}
+
+DeviceMetrics PrinterDc::metrics() const {
+  // A GDIINFO size is millimetres when positive and micrometres when negative.
+  auto um = [](ULONG value, LONG pixels, ULONG dpi) -> int32_t {
+    auto v = static_cast<LONG>(value);
+    if (v < 0) return -v;
+    if (v > 0) return v * 1000;
+    return dpi ? static_cast<int32_t>(static_cast<int64_t>(pixels) * 25400 / dpi) : 0;
+  };
+  const GDIINFO &gi = pdev.gdiinfo;
+  DeviceMetrics m;
+  m.width = static_cast<int32_t>(gi.ulHorzRes);
+  m.height = static_cast<int32_t>(gi.ulVertRes);
+  m.dpi_x = static_cast<int32_t>(gi.ulLogPixelsX);
+  m.dpi_y = static_cast<int32_t>(gi.ulLogPixelsY);
+  m.size_um_x = um(gi.ulHorzSize, m.width, gi.ulLogPixelsX);
+  m.size_um_y = um(gi.ulVertSize, m.height, gi.ulLogPixelsY);
+  m.bpp = static_cast<int>(gi.cBitsPixel);
+  m.planes = gi.cPlanes ? static_cast<int>(gi.cPlanes) : 1;
+  m.technology = static_cast<int>(gi.ulTechnology);
+  return m;
 }
 
 SURFOBJ *printer_dc_surface(const PrinterDc &dc) {
@@ -122,11 +144,5 @@ void abort_document(PrinterDc &dc) {
   dc.job_id = 0;
 }
 
-void replay_page_into_band(PrinterDc &dc, const POINTL &origin) {
-  // Extension point of the graphics area: replay the page's recorded drawing calls offset by
-  // `origin` and clipped to the band, through the surface's hooks or the engine's rasteriser.
-  (void)dc;
-  (void)origin;
-}
 
 }  // namespace plat::gdi

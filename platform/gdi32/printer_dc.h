@@ -13,7 +13,7 @@
 // - On a banding surface the page's drawing is recorded and replayed per band
 //   (replay_page_into_band, called by EndPage between DrvStartBanding and DrvNextBand).
 // - Drawing on a started document with no open page (the old escape protocol) starts one.
-// - Font-management escapes pass a NULL FONTOBJ until the DC has a selected font to realise.
+// - Font-management escapes pass the FONTOBJ of the DC's selected font (gdi32/text_font.h).
 #pragma once
 
 #include <docevent.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "gdi32/dc_state.h"
 
 namespace plat::gdi {
 
@@ -58,15 +59,13 @@ struct Pdev {
   std::u16string device_name;     // writable copy handed to DrvEnablePDEV
 };
 
-struct PrinterDc : Object {
-  ObjectKind kind() const override { return ObjectKind::Dc; }
+// The DC's lock (mu), handle, deleted mark and drawing state (attr, the SaveDC stack) are the
+// common Dc record's (dc_state.h); its device metrics and default clip come from the GDIINFO.
+struct PrinterDc : Dc {
+  PrinterDc() : Dc(DcType::Printer) {}
+  DeviceMetrics metrics() const override;
 
-  // Serialises the calls on one DC; recursive because a document event may call back into
-  // the same DC (escapes, drawing) on the same thread.
-  std::recursive_mutex mu;
-  HDC handle = nullptr;
   bool is_ic = false;
-  bool deleted = false;
 
   std::u16string printer_name;
   HANDLE printer = nullptr;

@@ -107,4 +107,9 @@ PLATTEST_API bool TruncatePortFile(const std::u16string &port);
 // Printer handles open in this process (opens and closes must pair).
 PLATTEST_API size_t OpenPrinterHandles();
 
+// ---- GDI objects (gdi32/gdi_objects.cpp) ----
+// Live GDI objects (pens, brushes, bitmaps, palettes, regions, fonts; stock objects included),
+// so tests can check that objects are freed.
+PLATTEST_API size_t GdiObjectCount();
+
 }  // namespace plattest

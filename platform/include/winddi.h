@@ -460,3 +460,9 @@ WINGDIAPI BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
 WINGDIAPI HANDLE APIENTRY EngLoadModule(LPWSTR pwsz);
 WINGDIAPI VOID APIENTRY EngFreeModule(HANDLE h);
 WINGDIAPI PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);
+
+// ---- Fonts and text ----
+#include "winddi_fonts.h"
+
+// ---- Drawing objects and the engine's drawing services ----
+#include "winddi_draw.h"

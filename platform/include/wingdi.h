@@ -316,3 +316,570 @@ typedef LOGFONTW LOGFONT, *PLOGFONT, *LPLOGFONT;
 #define RC_STRETCHDIB 0x2000
 #define RC_OP_DX_OUTPUT 0x4000
 #define RC_DEVBITS 0x8000
+
+// =====================================================================================
+// ---- GDI objects, DC state and bitmaps: colours, records, constants and functions ----
+// =====================================================================================
+
+// COLORREF: red in the low byte, then green, then blue; the high byte selects a palette
+// index (0x01) or a palette-relative RGB (0x02).
+#define RGB(r, g, b)                                                                              \
+  (static_cast<COLORREF>((static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8)) | \
+                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define GetRValue(rgb) (static_cast<BYTE>(rgb))
+#define GetGValue(rgb) (static_cast<BYTE>(static_cast<WORD>(rgb) >> 8))
+#define GetBValue(rgb) (static_cast<BYTE>((rgb) >> 16))
+#define PALETTEINDEX(i) (static_cast<COLORREF>(0x01000000 | static_cast<DWORD>(static_cast<WORD>(i))))
+#define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
+#define CLR_INVALID 0xFFFFFFFF
+#define GDI_ERROR (0xFFFFFFFFL)
+#define HGDI_ERROR (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+
+// Object types (GetObjectType, GetCurrentObject).
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+#define OBJ_ENHMETADC 12
+#define OBJ_ENHMETAFILE 13
+#define OBJ_COLORSPACE 14
+
+// Stock objects (GetStockObject).
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define DEFAULT_PALETTE 15
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+#define DC_BRUSH 18
+#define DC_PEN 19
+
+// Pen styles: the dash style, end cap, join and type fields of a pen style.
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+// Brush styles and hatch styles.
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_INDEXED 4
+#define BS_DIBPATTERN 5
+#define BS_DIBPATTERNPT 6
+#define BS_PATTERN8X8 7
+#define BS_DIBPATTERN8X8 8
+#define BS_MONOPATTERN 9
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+
+typedef struct tagLOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
+} LOGPEN, *PLOGPEN, *LPLOGPEN;
+static_assert(sizeof(LOGPEN) == 16, "LOGPEN is 16 bytes");
+
+typedef struct tagLOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+} LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+
+typedef struct tagEXTLOGPEN {
+  DWORD elpPenStyle;
+  DWORD elpWidth;
+  UINT elpBrushStyle;
+  COLORREF elpColor;
+  ULONG_PTR elpHatch;
+  DWORD elpNumEntries;
+  DWORD elpStyleEntry[1];
+} EXTLOGPEN, *PEXTLOGPEN, *LPEXTLOGPEN;
+
+// Bitmaps and device-independent bitmaps.
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;
+
+typedef struct tagRGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+} RGBQUAD, *LPRGBQUAD;
+static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
+
+typedef struct tagRGBTRIPLE {
+  BYTE rgbtBlue;
+  BYTE rgbtGreen;
+  BYTE rgbtRed;
+} RGBTRIPLE, *LPRGBTRIPLE;
+static_assert(sizeof(RGBTRIPLE) == 3, "RGBTRIPLE is 3 bytes");
+
+typedef struct tagBITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER, *LPBITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
+static_assert(offsetof(BITMAPINFOHEADER, biCompression) == 16, "biCompression offset");
+static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32, "biClrUsed offset");
+
+typedef struct tagBITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+} BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
+static_assert(sizeof(BITMAPINFO) == 44, "BITMAPINFO is 44 bytes");
+
+typedef struct tagBITMAPCOREHEADER {
+  DWORD bcSize;
+  WORD bcWidth;
+  WORD bcHeight;
+  WORD bcPlanes;
+  WORD bcBitCount;
+} BITMAPCOREHEADER, *PBITMAPCOREHEADER, *LPBITMAPCOREHEADER;
+static_assert(sizeof(BITMAPCOREHEADER) == 12, "BITMAPCOREHEADER is 12 bytes");
+
+typedef struct tagBITMAPCOREINFO {
+  BITMAPCOREHEADER bmciHeader;
+  RGBTRIPLE bmciColors[1];
+} BITMAPCOREINFO, *PBITMAPCOREINFO, *LPBITMAPCOREINFO;
+
+#pragma pack(push, 2)
+typedef struct tagBITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+} BITMAPFILEHEADER, *PBITMAPFILEHEADER, *LPBITMAPFILEHEADER;
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
+
+typedef struct tagDIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3];
+  HANDLE dshSection;
+  DWORD dsOffset;
+} DIBSECTION, *PDIBSECTION, *LPDIBSECTION;
+static_assert(offsetof(DIBSECTION, dsBmih) == sizeof(BITMAP), "DIBSECTION header follows the BITMAP");
+
+#define BI_RGB 0L
+#define BI_RLE8 1L
+#define BI_RLE4 2L
+#define BI_BITFIELDS 3L
+#define BI_JPEG 4L
+#define BI_PNG 5L
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+#define CBM_INIT 0x04L
+
+// Palettes.
+typedef struct tagPALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
+
+typedef struct tagLOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *PLOGPALETTE, *LPLOGPALETTE;
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+
+// Regions.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_ERROR ERROR
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define RGN_MIN RGN_AND
+#define RGN_MAX RGN_COPY
+#define ALTERNATE 1
+#define WINDING 2
+#define RDH_RECTANGLES 1
+
+typedef struct _RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+static_assert(sizeof(RGNDATAHEADER) == 32, "RGNDATAHEADER is 32 bytes");
+
+typedef struct _RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+} RGNDATA, *PRGNDATA, *LPRGNDATA;
+
+// Mapping modes, graphics modes and world transforms.
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+#define MM_MIN MM_TEXT
+#define MM_MAX MM_ANISOTROPIC
+#define MM_MAX_FIXEDSCALE MM_TWIPS
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
+typedef struct tagXFORM {
+  FLOAT eM11;
+  FLOAT eM12;
+  FLOAT eM21;
+  FLOAT eM22;
+  FLOAT eDx;
+  FLOAT eDy;
+} XFORM, *PXFORM, *LPXFORM;
+static_assert(sizeof(XFORM) == 24, "XFORM is six floats");
+
+// Mixes, background modes, stretch modes, text alignment, arc direction, mapper flags.
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+#define R2_LAST 16
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+#define STRETCH_HALFTONE HALFTONE
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define TA_RTLREADING 256
+#define TA_MASK (TA_BASELINE + TA_CENTER + TA_UPDATECP + TA_RTLREADING)
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+#define ASPECT_FILTERING 0x00000001
+
+
+// Objects.
+WINGDIAPI HGDIOBJ WINAPI GetStockObject(int index);
+WINGDIAPI HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ obj);
+WINGDIAPI BOOL WINAPI DeleteObject(HGDIOBJ obj);
+WINGDIAPI int WINAPI GetObjectW(HANDLE obj, int size, LPVOID out);
+WINGDIAPI DWORD WINAPI GetObjectType(HGDIOBJ obj);
+WINGDIAPI HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
+WINGDIAPI HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+WINGDIAPI HPEN WINAPI CreatePenIndirect(const LOGPEN *pen);
+WINGDIAPI HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD style_count,
+                                   const DWORD *styles);
+WINGDIAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINGDIAPI HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color);
+WINGDIAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap);
+WINGDIAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const void *packed_dib, UINT usage);
+WINGDIAPI HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed_dib, UINT usage);
+WINGDIAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH *brush);
+WINGDIAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW *font);
+WINGDIAPI HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                                   DWORD italic, DWORD underline, DWORD strike_out, DWORD char_set,
+                                   DWORD out_precision, DWORD clip_precision, DWORD quality,
+                                   DWORD pitch_and_family, LPCWSTR face);
+WINGDIAPI COLORREF WINAPI SetDCBrushColor(HDC dc, COLORREF color);
+WINGDIAPI COLORREF WINAPI GetDCBrushColor(HDC dc);
+WINGDIAPI COLORREF WINAPI SetDCPenColor(HDC dc, COLORREF color);
+WINGDIAPI COLORREF WINAPI GetDCPenColor(HDC dc);
+
+// Bitmaps and DIBs.
+WINGDIAPI HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void *bits);
+WINGDIAPI HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm);
+WINGDIAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+WINGDIAPI HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits,
+                                          HANDLE section, DWORD offset);
+WINGDIAPI HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
+                                        const BITMAPINFO *info, UINT usage);
+WINGDIAPI int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+                               UINT usage);
+WINGDIAPI int WINAPI SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void *bits,
+                               const BITMAPINFO *info, UINT usage);
+WINGDIAPI LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+WINGDIAPI LONG WINAPI SetBitmapBits(HBITMAP bitmap, DWORD size, const void *bits);
+WINGDIAPI UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD *colors);
+WINGDIAPI UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD *colors);
+
+// Palettes.
+WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette);
+WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries);
+WINGDIAPI UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY *entries);
+WINGDIAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+WINGDIAPI HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL force_background);
+WINGDIAPI UINT WINAPI RealizePalette(HDC dc);
+
+// Regions.
+WINGDIAPI HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
+WINGDIAPI HRGN WINAPI CreateRectRgnIndirect(const RECT *rect);
+WINGDIAPI HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int fill_mode);
+WINGDIAPI HRGN WINAPI CreatePolyPolygonRgn(const POINT *points, const INT *counts, int polygons, int fill_mode);
+WINGDIAPI HRGN WINAPI ExtCreateRegion(const XFORM *xform, DWORD size, const RGNDATA *data);
+WINGDIAPI int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+WINGDIAPI int WINAPI OffsetRgn(HRGN rgn, int dx, int dy);
+WINGDIAPI int WINAPI GetRgnBox(HRGN rgn, LPRECT rect);
+WINGDIAPI DWORD WINAPI GetRegionData(HRGN rgn, DWORD size, LPRGNDATA data);
+WINGDIAPI BOOL WINAPI PtInRegion(HRGN rgn, int x, int y);
+WINGDIAPI BOOL WINAPI RectInRegion(HRGN rgn, const RECT *rect);
+WINGDIAPI BOOL WINAPI EqualRgn(HRGN a, HRGN b);
+WINGDIAPI BOOL WINAPI SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+
+// Memory DCs.
+WINGDIAPI HDC WINAPI CreateCompatibleDC(HDC dc);
+
+// DC state.
+WINGDIAPI int WINAPI SaveDC(HDC dc);
+WINGDIAPI BOOL WINAPI RestoreDC(HDC dc, int saved);
+WINGDIAPI int WINAPI SetMapMode(HDC dc, int mode);
+WINGDIAPI int WINAPI GetMapMode(HDC dc);
+WINGDIAPI BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
+WINGDIAPI BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT org);
+WINGDIAPI BOOL WINAPI SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous);
+WINGDIAPI BOOL WINAPI GetWindowExtEx(HDC dc, LPSIZE ext);
+WINGDIAPI BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
+WINGDIAPI BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT org);
+WINGDIAPI BOOL WINAPI SetViewportExtEx(HDC dc, int x, int y, LPSIZE previous);
+WINGDIAPI BOOL WINAPI GetViewportExtEx(HDC dc, LPSIZE ext);
+WINGDIAPI BOOL WINAPI OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous);
+WINGDIAPI BOOL WINAPI OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT previous);
+WINGDIAPI BOOL WINAPI ScaleViewportExtEx(HDC dc, int xnum, int xdenom, int ynum, int ydenom, LPSIZE previous);
+WINGDIAPI BOOL WINAPI ScaleWindowExtEx(HDC dc, int xnum, int xdenom, int ynum, int ydenom, LPSIZE previous);
+WINGDIAPI int WINAPI SetGraphicsMode(HDC dc, int mode);
+WINGDIAPI int WINAPI GetGraphicsMode(HDC dc);
+WINGDIAPI BOOL WINAPI SetWorldTransform(HDC dc, const XFORM *xform);
+WINGDIAPI BOOL WINAPI ModifyWorldTransform(HDC dc, const XFORM *xform, DWORD mode);
+WINGDIAPI BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform);
+WINGDIAPI BOOL WINAPI CombineTransform(LPXFORM out, const XFORM *a, const XFORM *b);
+WINGDIAPI BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count);
+WINGDIAPI BOOL WINAPI DPtoLP(HDC dc, LPPOINT points, int count);
+WINGDIAPI int WINAPI SetROP2(HDC dc, int rop2);
+WINGDIAPI int WINAPI GetROP2(HDC dc);
+WINGDIAPI int WINAPI SetBkMode(HDC dc, int mode);
+WINGDIAPI int WINAPI GetBkMode(HDC dc);
+WINGDIAPI COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+WINGDIAPI COLORREF WINAPI GetBkColor(HDC dc);
+WINGDIAPI COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+WINGDIAPI COLORREF WINAPI GetTextColor(HDC dc);
+WINGDIAPI UINT WINAPI SetTextAlign(HDC dc, UINT align);
+WINGDIAPI UINT WINAPI GetTextAlign(HDC dc);
+WINGDIAPI int WINAPI SetPolyFillMode(HDC dc, int mode);
+WINGDIAPI int WINAPI GetPolyFillMode(HDC dc);
+WINGDIAPI int WINAPI SetStretchBltMode(HDC dc, int mode);
+WINGDIAPI int WINAPI GetStretchBltMode(HDC dc);
+WINGDIAPI BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
+WINGDIAPI BOOL WINAPI GetBrushOrgEx(HDC dc, LPPOINT org);
+WINGDIAPI DWORD WINAPI SetMapperFlags(HDC dc, DWORD flags);
+WINGDIAPI int WINAPI SetArcDirection(HDC dc, int direction);
+WINGDIAPI int WINAPI GetArcDirection(HDC dc);
+WINGDIAPI BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *previous);
+WINGDIAPI BOOL WINAPI GetMiterLimit(HDC dc, FLOAT *limit);
+WINGDIAPI BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+WINGDIAPI BOOL WINAPI GetCurrentPositionEx(HDC dc, LPPOINT pos);
+
+// Clipping.
+WINGDIAPI int WINAPI SelectClipRgn(HDC dc, HRGN rgn);
+WINGDIAPI int WINAPI ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
+WINGDIAPI int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+WINGDIAPI int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+WINGDIAPI int WINAPI OffsetClipRgn(HDC dc, int dx, int dy);
+WINGDIAPI int WINAPI GetClipBox(HDC dc, LPRECT rect);
+WINGDIAPI int WINAPI GetClipRgn(HDC dc, HRGN rgn);
+WINGDIAPI BOOL WINAPI PtVisible(HDC dc, int x, int y);
+WINGDIAPI BOOL WINAPI RectVisible(HDC dc, const RECT *rect);
+
+// ---- Fonts and text ----
+#include "wingdi_text.h"
+
+// ---- Drawing: lines, shapes, blits, msimg32, paths, pixels ----
+#include "wingdi_draw.h"
+
+// ==== Metafiles: Windows metafiles converted to enhanced ones, enhanced-metafile playback,
+// enumeration and recording. The header and record layouts are the stored byte layouts. ====
+
+#define MM_METAFILE_TYPE_MEMORY 1
+
+// A Windows metafile's picture: its mapping mode and its size (0.01 mm in the metric and
+// the two scalable modes).
+typedef struct tagMETAFILEPICT {
+  LONG mm;
+  LONG xExt;
+  LONG yExt;
+  HMETAFILE hMF;
+} METAFILEPICT, *LPMETAFILEPICT;
+
+typedef struct tagENHMETAHEADER {
+  DWORD iType;           // EMR_HEADER
+  DWORD nSize;           // bytes of this record
+  RECTL rclBounds;       // drawn area in reference device pixels, inclusive
+  RECTL rclFrame;        // picture frame in 0.01 mm
+  DWORD dSignature;      // ENHMETA_SIGNATURE
+  DWORD nVersion;
+  DWORD nBytes;          // bytes of the whole metafile
+  DWORD nRecords;
+  WORD nHandles;         // object table entries, entry 0 included
+  WORD sReserved;
+  DWORD nDescription;    // characters of the description
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;       // reference device in pixels
+  SIZEL szlMillimeters;  // and in millimetres
+  DWORD cbPixelFormat;
+  DWORD offPixelFormat;
+  DWORD bOpenGL;
+  SIZEL szlMicrometers;  // and in micrometres
+} ENHMETAHEADER, *PENHMETAHEADER, *LPENHMETAHEADER;
+static_assert(sizeof(ENHMETAHEADER) == 108, "ENHMETAHEADER is 108 bytes");
+static_assert(offsetof(ENHMETAHEADER, rclFrame) == 24, "ENHMETAHEADER.rclFrame offset");
+static_assert(offsetof(ENHMETAHEADER, nHandles) == 56, "ENHMETAHEADER.nHandles offset");
+static_assert(offsetof(ENHMETAHEADER, szlDevice) == 72, "ENHMETAHEADER.szlDevice offset");
+static_assert(offsetof(ENHMETAHEADER, szlMicrometers) == 100, "ENHMETAHEADER.szlMicrometers offset");
+
+typedef struct tagENHMETARECORD {
+  DWORD iType;
+  DWORD nSize;
+  DWORD dParm[1];
+} ENHMETARECORD, *PENHMETARECORD, *LPENHMETARECORD;
+
+typedef struct tagHANDLETABLE {
+  HGDIOBJ objectHandle[1];
+} HANDLETABLE, *PHANDLETABLE, *LPHANDLETABLE;
+
+typedef int(CALLBACK *ENHMFENUMPROC)(HDC dc, HANDLETABLE *table, const ENHMETARECORD *record, int objects,
+                                     LPARAM data);
+
+#define ENHMETA_SIGNATURE 0x464D4520
+#define ENHMETA_STOCK_OBJECT 0x80000000
+
+// Enhanced-metafile record types.
+#define EMR_HEADER 1
+#define EMR_POLYGON 3
+#define EMR_POLYLINE 4
+#define EMR_SETWINDOWEXTEX 9
+#define EMR_SETWINDOWORGEX 10
+#define EMR_SETVIEWPORTEXTEX 11
+#define EMR_SETVIEWPORTORGEX 12
+#define EMR_EOF 14
+#define EMR_SETMAPMODE 17
+#define EMR_SETBKMODE 18
+#define EMR_SETPOLYFILLMODE 19
+#define EMR_SETROP2 20
+#define EMR_SETTEXTALIGN 22
+#define EMR_SETTEXTCOLOR 24
+#define EMR_SETBKCOLOR 25
+#define EMR_MOVETOEX 27
+#define EMR_SAVEDC 33
+#define EMR_RESTOREDC 34
+#define EMR_SETWORLDTRANSFORM 35
+#define EMR_SELECTOBJECT 37
+#define EMR_CREATEPEN 38
+#define EMR_CREATEBRUSHINDIRECT 39
+#define EMR_DELETEOBJECT 40
+#define EMR_RECTANGLE 43
+#define EMR_LINETO 54
+#define EMR_EXTCREATEFONTINDIRECTW 82
+#define EMR_EXTTEXTOUTW 84
+
+WINGDIAPI HENHMETAFILE WINAPI SetWinMetaFileBits(UINT size, const BYTE *data, HDC reference,
+                                                 const METAFILEPICT *picture);
+WINGDIAPI HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT size, const BYTE *data);
+WINGDIAPI UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE emf, UINT size, LPBYTE data);
+WINGDIAPI UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE emf, UINT size, LPENHMETAHEADER header);
+WINGDIAPI BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE emf);
+WINGDIAPI BOOL WINAPI PlayEnhMetaFile(HDC dc, HENHMETAFILE emf, const RECT *rect);
+WINGDIAPI BOOL WINAPI PlayEnhMetaFileRecord(HDC dc, LPHANDLETABLE table, const ENHMETARECORD *record, UINT objects);
+WINGDIAPI BOOL WINAPI EnumEnhMetaFile(HDC dc, HENHMETAFILE emf, ENHMFENUMPROC proc, LPVOID data, const RECT *rect);
+WINGDIAPI HDC WINAPI CreateEnhMetaFileW(HDC reference, LPCWSTR file, const RECT *frame, LPCWSTR description);
+WINGDIAPI HENHMETAFILE WINAPI CloseEnhMetaFile(HDC dc);

@@ -354,8 +354,8 @@ TEST_F(PrintDcTest, QueryEscSupportIsAnsweredByHostDriverOrFontManagement) {
       {GETPRINTINGOFFSET, 1, nullptr},
       {15001, 1, "gdi DrvEscape esc=8 in=4 out=0 valid=1"},
       {4000, 0, "gdi DrvEscape esc=8 in=4 out=0 valid=1"},
-      {256, 1, "gdi DrvFontManagement mode=8 in=4 fo=0"},
-      {514, 0, "gdi DrvFontManagement mode=8 in=4 fo=0"},
+      {256, 1, "gdi DrvFontManagement mode=8 in=4 fo=1"},
+      {514, 0, "gdi DrvFontManagement mode=8 in=4 fo=1"},
   };
   for (const Case &c : cases) {
     ClearLog();
@@ -366,11 +366,11 @@ TEST_F(PrintDcTest, QueryEscSupportIsAnsweredByHostDriverOrFontManagement) {
     if (c.driver_line) expected.push_back(c.driver_line);
     EXPECT_EQ(Log(), expected) << c.queried;
   }
-  // A font-management escape itself, with no font selected yet.
+  // A font-management escape itself: the FONTOBJ is the DC's default font realised.
   ClearLog();
   BYTE buf[52] = {};
   EXPECT_EQ(ExtEscape(dc, GETEXTENDEDTEXTMETRICS, 0, nullptr, sizeof buf, reinterpret_cast<LPSTR>(buf)), 52);
-  EXPECT_EQ(Only({"gdi"}), (std::vector<std::string>{"gdi DrvFontManagement mode=256 in=0 fo=0"}));
+  EXPECT_EQ(Only({"gdi"}), (std::vector<std::string>{"gdi DrvFontManagement mode=256 in=0 fo=1"}));
   EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -1,0 +1,67 @@
+// The stored records of the font-resource module, built byte by byte (little-endian, explicit
+// offsets) from the readable tables: RT_SYMBOLSET records (plain byte-table sets and merged
+// sets with code records), RT_FONTMETRICS records with their IFIMETRICS, EXTTEXTMETRIC,
+// widths and PCL selection command, and the soft-font files of the font lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vx_tables.h"
+
+namespace vx {
+
+using Bytes = std::vector<uint8_t>;
+
+// Field offsets of an RT_SYMBOLSET record.
+namespace symset {
+constexpr uint32_t kKind = 0, kVersion = 4, kSize = 8, kComponents = 12, kMaskLow = 16, kMaskHigh = 20,
+                   kParseMethod = 24, kRangeCount = 26, kRanges = 28, kCodeCount = 32, kCodes = 36,
+                   kWideTable = 40, kByteTable = 44, kComponentTable = 48;
+constexpr uint32_t kHeaderSize = 56, kRangeSize = 6, kCodeSize = 16, kComponentSize = 16;
+}  // namespace symset
+
+// Field offsets of an RT_FONTMETRICS record (version 3).
+namespace metrics {
+constexpr uint32_t kSize = 0, kVersion = 4, kFlags = 8, kMaskLow = 16, kMaskHigh = 20, kDesignRes = 24,
+                   kWidthUnits = 26, kPclSelect = 28, kHpglSelect = 32, kKernCount = 40, kKernPairs = 44,
+                   kWidths = 48, kIfiMetrics = 52, kGlyphSet = 56, kWidthCount = 60, kSoftFontId = 62,
+                   kSpaceCode = 72, kReplacementCode = 73, kExtTextMetric = 74, kSpacing = 128,
+                   kVerticalMetrics = 132;
+constexpr uint32_t kHeaderSize = 136;
+constexpr uint32_t kFlagFixedSize = 0x04, kFlagFixedPitch = 0x08;
+// Widths already in the units of the IFIMETRICS.
+constexpr uint16_t kWidthUnitsNotional = 7200;
+}  // namespace metrics
+
+// Soft-font file layout of the font lists.
+namespace fontfile {
+constexpr uint32_t kFileSize = 0, kFontCount = 4, kVersion = 8, kFirstHeader = 12, kMagic = 16;
+constexpr uint32_t kFileHeaderSize = 24, kFontHeaderSize = 296;
+// Font header fields: next header, record size (read by the PCL core), then this module's own.
+constexpr uint32_t kNext = 0, kRecordSize = 4, kHeaderVersion = 8, kIndex = 12, kFaceName = 16,
+                   kFaceNameChars = 64, kTypeface = 144;
+}  // namespace fontfile
+
+// A symbol set as built: its record, its mask and its characters in position order.
+struct BuiltSet {
+  int id = 0;
+  std::string name;  // designator or merged-set name
+  uint64_t mask = 0;
+  std::vector<uint16_t> chars;              // position -> character
+  std::map<uint16_t, uint8_t> codes;        // character -> code (the printing code)
+  Bytes record;
+};
+
+BuiltSet BuildPlainSet(int id, const SymbolSetTable &t);
+// Merges plain sets in priority order: a character takes the code of the first set that has
+// it; every set with that same code shares its record's mask.
+BuiltSet BuildMergedSet(int id, const std::string &name, const std::vector<const SymbolSetTable *> &parts);
+
+// The RT_FONTMETRICS record of a resident font printing through `set`.
+Bytes BuildFontMetrics(const FontEntry &font, const BuiltSet &set, const std::vector<FaceTable> &faces);
+
+// A soft-font file of the given fonts (already built RT_FONTMETRICS records).
+Bytes BuildFontFile(const std::vector<const FontEntry *> &fonts, const std::vector<Bytes> &records);
+
+}  // namespace vx

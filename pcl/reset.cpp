@@ -1,0 +1,56 @@
+// A device context replacing another within a document (module slot 1): what the new one takes
+// over so the document goes on where the old one stopped.
+#include <cstring>
+
+#include "lifecycle.h"
+#include "model_access.h"
+
+BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  if (!pdlValidatePDEV(dhpdevOld) || !pdlValidatePDEV(dhpdevNew)) return FALSE;
+  PDEV *old = AsPdev(dhpdevOld);
+  PDEV *pdev = AsPdev(dhpdevNew);
+  if (old == pdev) return TRUE;
+  MCB *oldMcb = old->head.pMCB;
+  MCB *mcb = pdev->head.pMCB;
+  if (old->dwFlags & PDEV_FLAG_INDOC) {
+    if (old->head.iJobMode != pdev->head.iJobMode) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    pdev->cPages = old->cPages;
+    pdev->counters = old->counters;
+    pdev->cBands = old->cBands;
+    CDEVMODE_SS *ss = PdevRunTime(pdev);
+    ss->iPhysicalPageNumber = pdev->counters.iPhysicalPage;
+    ss->iJobPageNumber = pdev->counters.iJobPage;
+    ss->iInstructionPageNumber = pdev->counters.iInstructionPage;
+    ss->iTotalJobPages = pdev->counters.iTotalJobPages;
+    ss->iTotalPhysicalPages = pdev->counters.iTotalPhysicalPages;
+    ss->iCopyNumber = pdev->counters.iCopyNumber;
+    ss->iInsertedBlankPage = pdev->counters.iInsertedBlankPage;
+    ss->iRepeatNumber = 1;
+    // What was sent stays sent: the new device context compares against the old copy. The
+    // copy is only taken when both records have the same layout.
+    if (old->cbSettings == pdev->cbSettings) memcpy(PdevLastSent(pdev), PdevLastSent(old), pdev->cbSettings);
+    pdev->iLanguage = old->iLanguage;
+    pdev->iBandLanguage = old->iBandLanguage;
+    pdev->pHalftone = old->pHalftone;
+    pdev->fRefreshAtPage = old->fRefreshAtPage;
+    pdev->fRefreshAtJobEnd = old->fRefreshAtJobEnd;
+    // The soft fonts on the printer stay downloaded: their ids stay taken. The list itself
+    // lives in the old pool and is rebuilt by the soft-font cache.
+    pdev->softFonts.iCreated = old->softFonts.iCreated;
+    memcpy(pdev->softFonts.abIdsInUse, old->softFonts.abIdsInUse, sizeof pdev->softFonts.abIdsInUse);
+    memcpy(pdev->szDocName, old->szDocName, sizeof pdev->szDocName);
+    pdev->output.fRecordMode = old->output.fRecordMode;
+    pdev->output.iDataKind = old->output.iDataKind;
+    // The spooler shim's job moves to the new device context; the old one no longer owns it.
+    pdev->shim = old->shim;
+    old->shim = PDEVSHIM{};
+    memcpy(pdev->adwCaptureStack, old->adwCaptureStack, sizeof pdev->adwCaptureStack);
+    pdev->dwFlags |= PDEV_FLAG_CONTINUED | (old->dwFlags & PDEV_FLAGS_CARRIED);
+  }
+  pdlRunTimePart(mcb, PdevSettings(pdev))->iJobFinishType =
+      pdlRunTimePart(oldMcb, PdevSettings(old))->iJobFinishType;
+  return TRUE;
+}

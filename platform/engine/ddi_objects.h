@@ -1,0 +1,183 @@
+// The engine's records behind the DDI drawing objects it hands to drivers: each begins with
+// the public structure (CLIPOBJ, PATHOBJ, BRUSHOBJ, XLATEOBJ, XFORMOBJ), so the pointer a
+// driver gets is the record's own address, and is registered while it lives, so that the
+// services can tell the engine's objects from ones a driver built itself (a driver may hand
+// EngBitBlt a BRUSHOBJ of its own with only iSolidColor set). Also the engine's rendering
+// core on rasteriser surfaces that both the Eng* services and gdi32's memory DCs use.
+#pragma once
+
+#include <winddi.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/blit.h"
+#include "raster/line.h"
+#include "raster/path.h"
+#include "raster/region.h"
+#include "raster/surface.h"
+#include "raster/xlate.h"
+
+namespace plat::engine {
+
+// ---- Registry of live engine objects ----
+void object_register(const void *p);
+void object_unregister(const void *p);
+bool object_live(const void *p);
+
+// ---- CLIPOBJ ----
+struct EngClip {
+  CLIPOBJ co{};
+  raster::Region rgn;  // what the driver enumerates (DC_COMPLEX), or the rectangle
+  raster::RectEnumerator en{rgn};
+  bool deletable = false;  // made by EngCreateClip: the driver deletes it
+  EngClip();
+  ~EngClip();
+  EngClip(const EngClip &) = delete;
+  EngClip &operator=(const EngClip &) = delete;
+};
+
+// Fills `c` for drawing bounded by `op` (device pixels) under `clip` (already limited to the
+// surface): DC_TRIVIAL when the drawing lies inside one clip rectangle, DC_RECT when the
+// visible clip is one rectangle, DC_COMPLEX otherwise; rclBounds bounds the visible part.
+// False when nothing of the drawing is visible.
+// `paint`: the clip is the area itself (DrvPaint), which is never DC_TRIVIAL.
+bool clip_setup(EngClip &c, const raster::Region &clip, const raster::Rect &op, bool paint = false);
+// The pixels a CLIPOBJ (the engine's or a driver's) lets through on a surface: the whole
+// surface for NULL or DC_TRIVIAL, rclBounds for DC_RECT, the region for DC_COMPLEX.
+raster::Region clip_region(CLIPOBJ *pco, const raster::Rect &surface);
+// A stable iUniq for a region's contents.
+ULONG clip_uniq(const raster::Region &r);
+
+// ---- PATHOBJ ----
+struct EngPath {
+  PATHOBJ po{};
+  raster::Path path;
+  // Enumeration state: the figure and the point that the next batch starts at.
+  size_t fig = 0, pos = 0;
+  std::vector<POINTFIX> buf;
+  bool deletable = false;  // EngCreatePath, CLIPOBJ_ppoGetPath: freed with EngDeletePath
+  EngPath();
+  ~EngPath();
+  EngPath(const EngPath &) = delete;
+  EngPath &operator=(const EngPath &) = delete;
+  // Recomputes fl and cCurves after the path changed, and restarts the enumeration.
+  void refresh();
+};
+EngPath *path_from(PATHOBJ *ppo);
+// The path of any PATHOBJ: the engine's own, or nullptr for one the engine does not know.
+const raster::Path *path_of(PATHOBJ *ppo);
+
+// ---- XLATEOBJ ----
+struct EngXlate {
+  XLATEOBJ xo{};
+  raster::Xlate x;            // source value to target value
+  raster::Surface src;        // the source layout (palette, masks), for RGB and palettes
+  std::vector<raster::Rgb> src_palette, dst_palette;
+  std::vector<ULONG> table;   // XO_TABLE
+  EngXlate();
+  ~EngXlate();
+  EngXlate(const EngXlate &) = delete;
+  EngXlate &operator=(const EngXlate &) = delete;
+  ULONG map(ULONG v) const { return x(v); }
+};
+EngXlate *xlate_from(XLATEOBJ *pxlo);
+// Translation from a source layout to a target layout (each with its palette or masks).
+std::unique_ptr<EngXlate> make_xlate(const raster::Surface &src, const raster::Surface &dst);
+// A monochrome source drawn in two target values: index 0 becomes fg, index 1 bg (the
+// text and background colours of a monochrome-to-colour blit, or a hatch's two colours).
+std::unique_ptr<EngXlate> make_mono_xlate(const raster::Surface &dst, raster::Rgb fg, raster::Rgb bg);
+// The translation of any XLATEOBJ as a rasteriser Xlate (identity for NULL).
+raster::Xlate xlate_of(XLATEOBJ *pxlo);
+
+// ---- BRUSHOBJ ----
+// One realisation of a brush for one target: the driver's memory from BRUSHOBJ_pvAllocRbrush,
+// kept by whoever caches the brush (gdi32 keeps it per DC and brush), so the driver is asked
+// once per brush, not once per drawing call.
+struct Realization {
+  bool attempted = false;
+  std::vector<uint64_t> memory;  // 8-byte aligned
+  PVOID ptr() { return memory.empty() ? nullptr : memory.data(); }
+};
+
+struct EngBrush {
+  BRUSHOBJ bo{};
+  raster::Rgb rgb = 0xFFFFFFFF;  // the logical colour of a solid brush; 0xFFFFFFFF for patterns
+  // Pattern brushes (and solid colours a 1-bpp target halftones): the pattern in its own
+  // format with its palette; monochrome patterns carry the two colours they draw in.
+  std::shared_ptr<const raster::Bitmap> pattern;
+  bool mono = false;    // index 0 is the foreground (hatch lines, 0 bits of a mono pattern)
+  ULONG hatch = HS_DDI_MAX;  // HS_* for hatched brushes
+  raster::Surface target;    // the target's layout (palette, masks)
+  raster::Xlate to_target;   // pattern value to target value
+  // Realisation through the driver.
+  PFN_DrvRealizeBrush realize = nullptr;
+  SURFOBJ *target_so = nullptr;
+  std::shared_ptr<Realization> real;
+  Realization *filling = nullptr;  // the realisation BRUSHOBJ_pvAllocRbrush fills
+  EngBrush();
+  ~EngBrush();
+  EngBrush(const EngBrush &) = delete;
+  EngBrush &operator=(const EngBrush &) = delete;
+};
+EngBrush *brush_from(BRUSHOBJ *pbo);
+
+// The engine's hatch patterns: 8 x 8, 1 bpp, 0 bits are the hatch lines.
+const raster::Bitmap &hatch_pattern(ULONG hs);
+
+// ---- XFORMOBJ ----
+struct EngXform {
+  XFORMOBJ xo{};
+  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+  EngXform();
+  ~EngXform();
+  EngXform(const EngXform &) = delete;
+  EngXform &operator=(const EngXform &) = delete;
+};
+EngXform *xform_from(XFORMOBJ *pxo);
+
+// ---- Surfaces ----
+// The rasteriser's view of a bitmap SURFOBJ (with bits): false for device surfaces and
+// unsupported formats. 1-bpp views get the black-and-white palette (1 is white).
+bool surface_view(const SURFOBJ *so, raster::Surface *out);
+
+// ---- The rendering core ----
+// A brush resolved for the rasteriser; mask_pattern is set for monochrome patterns whose
+// background mix differs from the foreground (transparent hatches).
+struct ResolvedBrush {
+  raster::Brush rb;
+  const EngBrush *eng = nullptr;
+};
+// False for a pattern brush the engine cannot draw (a driver's own non-solid BRUSHOBJ).
+bool resolve_brush(BRUSHOBJ *pbo, ResolvedBrush *out);
+
+// Paints spans (already clipped) with the brush under the MIX (foreground R2 in the low
+// byte, background in the next; the background applies to the 0-index pixels' complement of
+// monochrome patterns).
+void paint_spans(const raster::Surface &dst, const raster::SpanList &spans, const ResolvedBrush &b,
+                 raster::Point brush_org, MIX mix);
+
+// A LINEATTRS turned into what the rasteriser strokes with, in device pixels.
+struct StrokeStyle {
+  bool geometric = false;
+  double width = 1;  // device pixels (geometric)
+  int cap = 0, join = 0;
+  double miter = 10;
+  raster::LineStyle cosmetic;     // cosmetic dashes
+  std::vector<double> dashes;     // geometric dashes in device pixels
+};
+bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out);
+
+bool render_fill(const raster::Surface &dst, const raster::Path &path, raster::FillMode mode,
+                 const raster::Region &clip, BRUSHOBJ *pbo, raster::Point org, MIX mix);
+bool render_stroke(const raster::Surface &dst, const raster::Path &path, const raster::Region &clip,
+                   XFORMOBJ *pxo, BRUSHOBJ *pbo, raster::Point org, const LINEATTRS *la, MIX mix);
+bool render_paint(const raster::Surface &dst, const raster::Region &area, BRUSHOBJ *pbo, raster::Point org,
+                  MIX mix);
+// Widens a geometric stroke into polygons (filled in winding mode).
+raster::Path widen_to_path(const raster::Path &path, const StrokeStyle &st);
+
+raster::Rect path_pixel_bounds(const raster::Path &p, int32_t grow);
+
+}  // namespace plat::engine

@@ -1,0 +1,79 @@
+// LINEATTRS as the engine strokes them: cosmetic pens one pixel wide with their style in
+// pixels (LA_ALTERNATE every other pixel, LA_STARTGAP beginning with a gap), geometric pens
+// with their width and style lengths taken from world units to device pixels through the
+// stroke's XFORMOBJ (the length of the transformed unit vectors, averaged when the transform
+// stretches the axes differently), joins, caps and miter limit.
+#include <windows.h>
+#include <winddi.h>
+
+#include <cmath>
+
+#include "engine/ddi_objects.h"
+#include "raster/widen.h"
+
+namespace plat::engine {
+
+namespace {
+
+// How much longer a world length becomes in device pixels.
+double world_scale(XFORMOBJ *pxo) {
+  EngXform *x = xform_from(pxo);
+  if (!x) return 1.0;
+  double det = std::fabs(x->m11 * x->m22 - x->m12 * x->m21);
+  return std::sqrt(det);
+}
+
+}  // namespace
+
+bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out) {
+  *out = StrokeStyle{};
+  if (!la) return true;  // a NULL LINEATTRS is a solid cosmetic line
+  if (la->fl & LA_GEOMETRIC) {
+    double s = world_scale(pxo);
+    out->geometric = true;
+    out->width = std::fabs(static_cast<double>(la->elWidth.e)) * s;
+    if (!std::isfinite(out->width)) return false;
+    out->cap = la->iEndCap <= ENDCAP_BUTT ? static_cast<int>(la->iEndCap) : 0;
+    out->join = la->iJoin <= JOIN_MITER ? static_cast<int>(la->iJoin) : 0;
+    out->miter = la->eMiterLimit >= 1 ? la->eMiterLimit : 10.0;
+    if ((la->fl & LA_STYLED) && la->cstyle && la->pstyle) {
+      if (la->fl & LA_STARTGAP) out->dashes.push_back(0);
+      for (ULONG i = 0; i < la->cstyle; ++i) {
+        double v = std::fabs(static_cast<double>(la->pstyle[i].e)) * s;
+        if (!std::isfinite(v)) return false;
+        out->dashes.push_back(v);
+      }
+    }
+    return true;
+  }
+  if (la->fl & LA_ALTERNATE) {
+    out->cosmetic.dashes = {1, 1};
+  } else if ((la->fl & LA_STYLED) && la->cstyle && la->pstyle) {
+    for (ULONG i = 0; i < la->cstyle; ++i) {
+      LONG v = la->pstyle[i].l;
+      out->cosmetic.dashes.push_back(static_cast<uint32_t>(v > 0 ? v : 1));
+    }
+    out->cosmetic.start_gap = (la->fl & LA_STARTGAP) != 0;
+  }
+  return true;
+}
+
+raster::Path widen_to_path(const raster::Path &path, const StrokeStyle &st) {
+  raster::GeometricPen pen;
+  pen.width = st.width > 0 ? st.width : 1.0;
+  pen.cap = st.cap;
+  pen.join = st.join;
+  pen.miter_limit = st.miter;
+  raster::Path src = path;
+  if (!st.dashes.empty()) src = raster::dash_path(path, st.dashes);
+  raster::Path out;
+  for (const auto &poly : raster::widen_path(src, pen)) {
+    if (poly.empty()) continue;
+    out.move_to(poly[0]);
+    for (size_t i = 1; i < poly.size(); ++i) out.line_to(poly[i]);
+    out.close_figure();
+  }
+  return out;
+}
+
+}  // namespace plat::engine

@@ -1,0 +1,299 @@
+// Installation of the driver package and the default printer, the DEVMODE of a job and the
+// print job itself (see printjob.h).
+#include "printjob.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <winspool.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cdevmode.h"
+#include "mcb.h"
+#include "modeldata.h"
+
+#ifndef PRINTDOC_DRIVER_DIR
+#define PRINTDOC_DRIVER_DIR ""
+#endif
+
+namespace printdoc {
+namespace {
+
+std::string Narrow(const std::u16string &s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::string LastError(const char *what) {
+  std::ostringstream o;
+  o << what << " failed (error " << GetLastError() << ")";
+  return o.str();
+}
+
+int DeviceIndex(const std::u16string &name) {
+  for (int i = 0; i < NUM_DEVICES; ++i)
+    if (name == DeviceNameTable[i].szName) return i;
+  return -1;
+}
+
+unsigned long long FileSize(const std::string &posix) {
+  struct stat st {};
+  return stat(posix.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
+std::string Absolute(const std::string &path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char *cwd = getcwd(nullptr, 0);
+  std::string out = cwd ? std::string(cwd) + "/" + path : path;
+  free(cwd);
+  return out;
+}
+
+}  // namespace
+
+std::u16string WindowsPath(const std::string &posix) {
+  std::u16string out = u"Z:";
+  for (char c : Absolute(posix)) out += c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string DriverDirectory() {
+  const char *env = getenv("VARKO_DRIVER_DIR");
+  return env && *env ? env : PRINTDOC_DRIVER_DIR;
+}
+
+bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, std::string *error) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
+    ClosePrinter(h);
+    return true;
+  }
+  const int device = DeviceIndex(printer);
+  if (device < 0) {
+    *error = "no printer \"" + Narrow(printer) + "\" and it is no device of this driver";
+    return false;
+  }
+  const std::string dir = DriverDirectory();
+  std::u16string gdi = WindowsPath(dir + "/VARKO5K.DLL");
+  std::u16string ui = WindowsPath(dir + "/VARKO5U.DLL");
+  if (GetFileAttributesW(gdi.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    *error = "the driver package is not built: " + dir + "/VARKO5K.DLL is missing";
+    return false;
+  }
+  // Without the printer interface DLL in the build the graphics driver stands for the
+  // configuration file, so the printer can still be installed and print.
+  if (GetFileAttributesW(ui.c_str()) == INVALID_FILE_ATTRIBUTES) ui = gdi;
+  std::u16string driverName = DeviceNameTable[device].szName;
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = driverName.data();
+  di.pDriverPath = gdi.data();
+  di.pDataFile = gdi.data();
+  di.pConfigFile = ui.data();
+  // The other modules of the package go beside the graphics driver: it and the printer
+  // interface DLL load them from their own folder.
+  std::u16string deps;
+  for (const char *m : {"VARKO5P.DLL", "VARKO5J.DLL", "VARKO5S.DLL", "VARKO5L.DLL", "VARKO5X.DLL", "VARKO5C.DLL",
+                        "VARKO5Q.EXE"}) {
+    std::u16string f = WindowsPath(dir + "/" + m);
+    if (GetFileAttributesW(f.c_str()) != INVALID_FILE_ATTRIBUTES) deps += f + u'\0';
+  }
+  deps += u'\0';
+  di.pDependentFiles = deps.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di)) && GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+    *error = LastError("AddPrinterDriverW");
+    return false;
+  }
+  std::u16string port = WindowsPath(portFile), processor = u"WinPrint", datatype = u"RAW";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = driverName.data();
+  pi.pPrintProcessor = processor.data();
+  pi.pDatatype = datatype.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (!added) {
+    *error = LastError("AddPrinterW");
+    return false;
+  }
+  ClosePrinter(added);
+  return true;
+}
+
+bool BuildDevmode(const Options &o, std::vector<BYTE> *devmode, std::string *error) {
+  // The printer interface DLL is not there to answer DocumentPropertiesW: the model library's
+  // default record of the device is the DEVMODE.
+  std::u16string driverName = o.printer;
+  HANDLE h = nullptr;
+  std::u16string name = o.printer;
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (needed && GetPrinterW(h, 2, info.data(), needed, &needed)) {
+      auto *pi = reinterpret_cast<PRINTER_INFO_2W *>(info.data());
+      if (pi->pDriverName) driverName = pi->pDriverName;
+    }
+    ClosePrinter(h);
+  }
+  const int device = DeviceIndex(driverName);
+  if (device < 0) {
+    *error = "the printer's driver is no device of this driver";
+    return false;
+  }
+  MCB *mcb = CreateModelControlBlock(device);
+  if (!mcb || !mcb->pDefaultDM) {
+    *error = "the model's default settings cannot be built";
+    return false;
+  }
+  const DWORD size = mcb->iOffsetPS;
+  devmode->assign(reinterpret_cast<const BYTE *>(mcb->pDefaultDM), reinterpret_cast<const BYTE *>(mcb->pDefaultDM) + size);
+  auto *rec = reinterpret_cast<CDEVMODE *>(devmode->data());
+  rec->dm.dmSize = sizeof(DEVMODEW);
+  rec->dm.dmDriverExtra = static_cast<WORD>(size - sizeof(DEVMODEW));
+  for (const auto &s : o.settings) {
+    DWORD offset = 0, width = 0;
+    if (!FindSetting(s.first, &offset, &width) || offset + width > size || width != 4) {
+      *error = "unknown setting \"" + s.first + "\"";
+      return false;
+    }
+    const LONG v = static_cast<LONG>(s.second);
+    memcpy(devmode->data() + offset, &v, 4);
+  }
+  DEVMODEW &dm = rec->dm;
+  if (o.copies > 0) {
+    dm.dmCopies = static_cast<short>(o.copies > 9999 ? 9999 : o.copies);
+    dm.dmFields |= DM_COPIES;
+  }
+  if (o.duplex > 0) {
+    dm.dmDuplex = static_cast<short>(o.duplex);
+    dm.dmFields |= DM_DUPLEX;
+  }
+  if (o.paper > 0) {
+    dm.dmPaperSize = static_cast<short>(o.paper);
+    dm.dmFields |= DM_PAPERSIZE;
+    dm.dmFields &= ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
+  }
+  if (o.landscape) {
+    dm.dmOrientation = DMORIENT_LANDSCAPE;
+    dm.dmFields |= DM_ORIENTATION;
+  }
+  if (o.resolution > 0) {
+    dm.dmPrintQuality = static_cast<short>(o.resolution);
+    dm.dmYResolution = static_cast<short>(o.resolution);
+    dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  return true;
+}
+
+bool Print(const Options &o, Result *result, std::string *error) {
+  *result = Result{};
+  std::vector<std::vector<std::string>> textPages;
+  if (!o.sample) {
+    std::string all;
+    for (const std::string &f : o.files) {
+      std::ifstream in(f, std::ios::binary);
+      if (!in) {
+        *error = "cannot read " + f;
+        return false;
+      }
+      std::ostringstream s;
+      s << in.rdbuf();
+      all += s.str();
+      if (!all.empty() && all.back() != '\n') all += '\n';
+      all += '\f';
+    }
+    textPages = Paginate(all, 60);
+  }
+  std::vector<BYTE> devmode;
+  if (!BuildDevmode(o, &devmode, error)) return false;
+  std::u16string name = o.printer;
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+  if (!dc) {
+    *error = LastError("CreateDCW");
+    return false;
+  }
+  std::u16string output = o.output.empty() ? std::u16string() : WindowsPath(o.output);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = o.documentName.c_str();
+  doc.lpszOutput = output.empty() ? nullptr : output.c_str();
+  if (StartDocW(dc, &doc) <= 0) {
+    *error = LastError("StartDoc");
+    DeleteDC(dc);
+    return false;
+  }
+  const int pages = o.sample ? (o.pages >= 0 ? o.pages : SamplePageCount()) : static_cast<int>(textPages.size());
+  bool ok = true;
+  for (int p = 0; p < pages && ok; ++p) {
+    if (StartPage(dc) <= 0) {
+      *error = LastError("StartPage");
+      ok = false;
+      break;
+    }
+    if (o.sample) {
+      DrawSamplePage(dc, p % SamplePageCount());
+    } else {
+      HFONT font = CreateFontW(-GetDeviceCaps(dc, LOGPIXELSY) / 7, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                               FIXED_PITCH | FF_MODERN, u"Courier New");
+      HGDIOBJ old = SelectObject(dc, font);
+      const int step = GetDeviceCaps(dc, LOGPIXELSY) / 6;
+      int y = GetDeviceCaps(dc, LOGPIXELSY) / 2;
+      for (const std::string &line : textPages[static_cast<size_t>(p)]) {
+        std::u16string w(line.begin(), line.end());
+        TextOutW(dc, GetDeviceCaps(dc, LOGPIXELSX) / 2, y, w.c_str(), static_cast<int>(w.size()));
+        y += step;
+      }
+      SelectObject(dc, old);
+      DeleteObject(font);
+    }
+    if (EndPage(dc) <= 0) {
+      *error = LastError("EndPage");
+      ok = false;
+      break;
+    }
+    ++result->pages;
+  }
+  if (ok) {
+    if (EndDoc(dc) <= 0) {
+      *error = LastError("EndDoc");
+      ok = false;
+    }
+  } else {
+    AbortDoc(dc);
+  }
+  DeleteDC(dc);
+  if (!o.output.empty()) result->bytes = FileSize(Absolute(o.output));
+  return ok;
+}
+
+std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage) {
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  auto flushLine = [&] {
+    if (static_cast<int>(pages.back().size()) >= linesPerPage) pages.emplace_back();
+    pages.back().push_back(line);
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      flushLine();
+    } else if (c == '\f') {
+      if (!line.empty()) flushLine();
+      if (!pages.back().empty()) pages.emplace_back();
+    } else {
+      line += c == '\t' ? ' ' : c;
+    }
+  }
+  if (!line.empty()) flushLine();
+  while (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+}  // namespace printdoc

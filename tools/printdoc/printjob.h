@@ -1,0 +1,62 @@
+// The sample application's printing: the options a user gives, the installation of the
+// driver package and the default printer on a fresh machine, and one print job through the
+// platform's GDI exactly as an application prints (CreateDCW with a DEVMODE, StartDocW, pages,
+// EndDoc). Shared by the printdoc program, the end-to-end tests and the benchmark.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace printdoc {
+
+constexpr char16_t kDefaultPrinter[] = u"ZORVA VT-K820 PCL5e";
+
+struct Options {
+  std::u16string printer = kDefaultPrinter;
+  std::string output;                      // POSIX path of the file the job goes to; empty: the port
+  int copies = 0;                          // 0: the driver's default
+  int duplex = 0;                          // 0 unchanged, 1 none, 2 long edge, 3 short edge
+  int paper = 0;                           // DEVMODE paper number, 0 unchanged
+  bool landscape = false;
+  int resolution = 0;                      // dpi, 0 unchanged
+  std::vector<std::pair<std::string, long>> settings;  // --set NAME=VALUE
+  bool sample = false;
+  std::vector<std::string> files;
+  std::u16string documentName = u"Sample document";
+  int pages = -1;                          // sample document: pages to print (-1: all)
+};
+
+struct Result {
+  int pages = 0;
+  unsigned long long bytes = 0;
+};
+
+// The driver directory of the build (VARKO_DRIVER_DIR, else the one the program was built with).
+std::string DriverDirectory();
+// Installs the driver package from the driver directory and adds `printer` (a device of the
+// model) on a file port, when the machine has no printer of that name. False with a message
+// when it cannot.
+bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, std::string *error);
+// The driver's DEVMODE for the printer with the options applied. False with a message for an
+// unknown setting name or a value the record cannot hold.
+bool BuildDevmode(const Options &options, std::vector<BYTE> *devmode, std::string *error);
+// Prints the document. False with a message when the job fails; the result counts the pages
+// and the bytes the job left in its output file.
+bool Print(const Options &options, Result *result, std::string *error);
+
+// The documents.
+int SamplePageCount();
+void DrawSamplePage(HDC dc, int page);
+// Plain-text pages of `text` in a monospaced face.
+std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage);
+
+// Settings of the driver by field name or item id: the byte offset in the record and its width.
+bool FindSetting(const std::string &name, DWORD *offset, DWORD *width);
+
+// A POSIX path as the layer's Windows path (Z: is the POSIX root).
+std::u16string WindowsPath(const std::string &posix);
+
+}  // namespace printdoc

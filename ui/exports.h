@@ -1,0 +1,30 @@
+// The exports of the printer interface DLL, declared once: every one is listed in VARKO5U.def
+// and marked for export here, so the module exports exactly these names. Tests call the same
+// functions through the static library.
+#pragma once
+
+#include <windows.h>
+#include <winddiui.h>
+
+#include "splfunc.h"
+
+#define VARKO5U_EXPORT extern "C" __declspec(dllexport)
+
+VARKO5U_EXPORT BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved);
+VARKO5U_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG size,
+                                             DWORD mode);
+VARKO5U_EXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
+VARKO5U_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM param);
+VARKO5U_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info);
+VARKO5U_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
+                                                  void *output, PDEVMODEW devmode);
+VARKO5U_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
+VARKO5U_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
+
+VARKO5U_EXPORT HANDLE WINAPI SPLStartDoc(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
+VARKO5U_EXPORT BOOL WINAPI SPLWritePrinter(HANDLE job, LPVOID buffer, DWORD count, LPDWORD written);
+VARKO5U_EXPORT HANDLE WINAPI SPLGetPrinter(HANDLE job);
+VARKO5U_EXPORT BOOL WINAPI SPLEndDoc(HANDLE job);
+VARKO5U_EXPORT BOOL WINAPI SPLAbortDoc(HANDLE job);
+
+VARKO5U_EXPORT const char *const *WINAPI ModuleInfo();
