@@ -14,26 +14,14 @@
 
 namespace {
 
-void PutWord(BYTE *p, DWORD v) {
-  p[0] = static_cast<BYTE>(v);
-  p[1] = static_cast<BYTE>(v >> 8);
-  p[2] = static_cast<BYTE>(v >> 16);
-  p[3] = static_cast<BYTE>(v >> 24);
-}
-DWORD GetWord(const BYTE *p) {
-  return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-         static_cast<DWORD>(p[3]) << 24;
-}
-void PutHeader(BYTE *p, LONG op, DWORD n) {
-  PutWord(p, static_cast<DWORD>(op));
-  PutWord(p + 4, n);
-  PutWord(p + 8, SPLRECORD_TAG);
-}
+// Headers are written and read through the shared layout's byte-wise helpers: a header lies
+// at any offset of the buffer.
+void PutHeader(BYTE *p, LONG op, DWORD n) { SplPutRecord(p, op, static_cast<LONG>(n)); }
 
 LONG DataKind(const PDEV *pdev) {
   return pdev->output.iDataKind == SPLOP_DIRECTDATA ? SPLOP_DIRECTDATA : SPLOP_DATA;
 }
-LONG HeaderOp(const PDEV *pdev) { return static_cast<LONG>(GetWord(pdev->output.pHeader)); }
+LONG HeaderOp(const PDEV *pdev) { return static_cast<LONG>(SplGetRecord(pdev->output.pHeader).dwOp); }
 
 // Starts a new header at the write position.
 void StartHeader(PDEV *pdev, LONG op, DWORD n) {
@@ -62,11 +50,6 @@ bool RecordModeWanted(PDEV *pdev) {
 }
 
 }  // namespace
-
-bool SplOpHasPayload(LONG op) {
-  return op == SPLOP_SETFILE || (op >= SPLOP_COPYFILE && op <= SPLOP_FILESIZEBINARY) || op == SPLOP_DATA ||
-         op == SPLOP_DIRECTDATA || op == SPLOP_SETPRINTERDATA || op == SPLOP_COPYFILETOCAPTURE;
-}
 
 BOOL pdlInitOutput(PDEV *pdev) {
   PDEVOUTPUT &o = pdev->output;
@@ -102,7 +85,8 @@ LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size) {
   }
   if (o.cbUsed + need() <= o.cbCapacity) {
     if (HeaderOp(pdev) != t) StartHeader(pdev, t, 0);
-    PutWord(o.pHeader + 4, GetWord(o.pHeader + 4) + size);
+    // data ops count their length unsigned
+    PutHeader(o.pHeader, t, static_cast<DWORD>(SplGetRecord(o.pHeader).lValue) + size);
     memcpy(o.pBuffer + o.cbUsed, data, size);
     o.cbUsed += size;
     return static_cast<LONG>(size);

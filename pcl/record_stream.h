@@ -7,28 +7,7 @@
 #include <windows.h>
 
 #include "pdev.h"
-
-// SPLRECORD: three little-endian 32-bit words {op, length or parameter, tag}, then the payload.
-constexpr DWORD SPLRECORD_TAG = 0xADD1;
-constexpr DWORD SPLRECORD_HEADER_SIZE = 12;
-enum : LONG {
-  SPLOP_SETFILE = 0,
-  SPLOP_STARTCAPTURE = 1,
-  SPLOP_ENDCAPTURE = 2,
-  SPLOP_DISCARDCAPTURE = 3,
-  SPLOP_REPLAYCAPTURE = 4,
-  SPLOP_COPYFILE = 5,
-  SPLOP_FILESIZE = 6,
-  SPLOP_FILESIZEPLUS = 7,
-  SPLOP_FILESIZEBINARY = 8,
-  SPLOP_CAPTURESIZE = 9,
-  SPLOP_DATA = 15,
-  SPLOP_DIRECTDATA = 16,
-  SPLOP_SETPRINTERDATA = 17,
-  SPLOP_COPYFILETOCAPTURE = 18,
-};
-// Ops whose second word counts payload bytes.
-bool SplOpHasPayload(LONG op);
+#include "splrecord.h"  // the record layout, shared with the spooler shim
 
 constexpr DWORD OUTPUT_BUFFER_SIZE = 4096;
 

@@ -1,6 +1,13 @@
-// The spooler-hook interface between the spooler shim and the printer interface DLL: the
-// table of spooler functions (SPLFUNC) the shim fills and hands to SPLStartDoc, and the
-// signatures of the SPL* exports the shim binds by name. One declaration for both modules.
+// The spooler-hook interface between the spooler shim and the printer interface DLL: the table
+// of spooler functions (SPLFUNC) the shim fills and hands to SPLStartDoc at each document
+// start, the job record behind the handle SPLStartDoc returns (SPLJOB), and the shapes of the
+// SPL* hooks the shim binds by name. Both DLLs include this one declaration, so the table's
+// size and order cannot differ between them.
+//
+// SPLFUNC keeps the documented field order: a size word, then 27 functions. On the 32-bit
+// system it is 112 bytes; here the pointers are native, so its size is sizeof(SPLFUNC) (the
+// size word is padded up to the first pointer), and the receiver checks the size word against
+// its own sizeof before it trusts any entry.
 #pragma once
 
 #include <windows.h>
@@ -8,45 +15,52 @@
 
 #include <cstddef>
 
-// Size first (sizeof(SPLFUNC): the record holds pointers, so its size follows the platform),
-// then the 27 spooler functions in this order. The receiver copies at most its own
-// sizeof(SPLFUNC) bytes and never more than cbSize.
 struct SPLFUNC {
-  DWORD cbSize;
-  BOOL(WINAPI *pfnAbortPrinter)(HANDLE);
-  BOOL(WINAPI *pfnAddFormW)(HANDLE, DWORD, LPBYTE);
-  BOOL(WINAPI *pfnAddJobW)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnClosePrinter)(HANDLE);
-  BOOL(WINAPI *pfnDeleteFormW)(HANDLE, LPWSTR);
-  BOOL(WINAPI *pfnDeletePrinter)(HANDLE);
-  DWORD(WINAPI *pfnDeletePrinterDataW)(HANDLE, LPWSTR);
-  BOOL(WINAPI *pfnEndDocPrinter)(HANDLE);
-  BOOL(WINAPI *pfnEndPagePrinter)(HANDLE);
-  BOOL(WINAPI *pfnEnumFormsW)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
-  BOOL(WINAPI *pfnEnumJobsW)(HANDLE, DWORD, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
-  DWORD(WINAPI *pfnEnumPrinterDataW)(HANDLE, DWORD, LPWSTR, DWORD, LPDWORD, LPDWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnGetFormW)(HANDLE, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnGetJobW)(HANDLE, DWORD, DWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnGetPrinterW)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD);
-  DWORD(WINAPI *pfnGetPrinterDataW)(HANDLE, LPWSTR, LPDWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnGetPrinterDriverW)(HANDLE, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnReadPrinter)(HANDLE, LPVOID, DWORD, LPDWORD);
-  BOOL(WINAPI *pfnResetPrinterW)(HANDLE, LPPRINTER_DEFAULTSW);
-  BOOL(WINAPI *pfnScheduleJob)(HANDLE, DWORD);
-  BOOL(WINAPI *pfnSetFormW)(HANDLE, LPWSTR, DWORD, LPBYTE);
-  BOOL(WINAPI *pfnSetJobW)(HANDLE, DWORD, DWORD, LPBYTE, DWORD);
-  DWORD(WINAPI *pfnSetPrinterDataW)(HANDLE, LPWSTR, DWORD, LPBYTE, DWORD);
-  DWORD(WINAPI *pfnStartDocPrinterW)(HANDLE, DWORD, LPBYTE);
-  BOOL(WINAPI *pfnStartPagePrinter)(HANDLE);
-  DWORD(WINAPI *pfnWaitForPrinterChange)(HANDLE, DWORD);
-  BOOL(WINAPI *pfnWritePrinter)(HANDLE, LPVOID, DWORD, LPDWORD);
+  DWORD cbSize;  // sizeof(SPLFUNC)
+  decltype(&::AbortPrinter) pfnAbortPrinter;
+  decltype(&::AddFormW) pfnAddFormW;
+  decltype(&::AddJobW) pfnAddJobW;
+  decltype(&::ClosePrinter) pfnClosePrinter;
+  decltype(&::DeleteFormW) pfnDeleteFormW;
+  decltype(&::DeletePrinter) pfnDeletePrinter;
+  decltype(&::DeletePrinterDataW) pfnDeletePrinterDataW;
+  decltype(&::EndDocPrinter) pfnEndDocPrinter;
+  decltype(&::EndPagePrinter) pfnEndPagePrinter;
+  decltype(&::EnumFormsW) pfnEnumFormsW;
+  decltype(&::EnumJobsW) pfnEnumJobsW;
+  decltype(&::EnumPrinterDataW) pfnEnumPrinterDataW;
+  decltype(&::GetFormW) pfnGetFormW;
+  decltype(&::GetJobW) pfnGetJobW;
+  decltype(&::GetPrinterW) pfnGetPrinterW;
+  decltype(&::GetPrinterDataW) pfnGetPrinterDataW;
+  decltype(&::GetPrinterDriverW) pfnGetPrinterDriverW;
+  decltype(&::ReadPrinter) pfnReadPrinter;
+  decltype(&::ResetPrinterW) pfnResetPrinterW;
+  decltype(&::ScheduleJob) pfnScheduleJob;
+  decltype(&::SetFormW) pfnSetFormW;
+  decltype(&::SetJobW) pfnSetJobW;
+  decltype(&::SetPrinterDataW) pfnSetPrinterDataW;
+  decltype(&::StartDocPrinterW) pfnStartDocPrinterW;
+  decltype(&::StartPagePrinter) pfnStartPagePrinter;
+  decltype(&::WaitForPrinterChange) pfnWaitForPrinterChange;
+  decltype(&::WritePrinter) pfnWritePrinter;
 };
+constexpr int SPLFUNC_ENTRIES = 27;
 static_assert(offsetof(SPLFUNC, pfnAbortPrinter) == sizeof(void *), "functions follow the size word");
-static_assert(offsetof(SPLFUNC, pfnWritePrinter) == sizeof(void *) * 27, "WritePrinter is the 27th function");
-static_assert(sizeof(SPLFUNC) == sizeof(void *) * 28, "size word and 27 functions");
+static_assert(offsetof(SPLFUNC, pfnWritePrinter) == sizeof(void *) * SPLFUNC_ENTRIES,
+              "WritePrinter is the 27th function");
+static_assert(sizeof(SPLFUNC) == sizeof(void *) * (SPLFUNC_ENTRIES + 1), "a size word and 27 functions");
+static_assert(sizeof(void *) != 4 || sizeof(SPLFUNC) == 112, "112 bytes with 4-byte pointers");
+
+// The job record behind an SPLStartDoc handle: a movable, zero-initialised global block whose
+// first field is the printer handle; the other words are kept for the shim and unused.
+struct SPLJOB {
+  HANDLE hPrinter;
+  DWORD dwReserved[4];
+};
 
 // The printer interface DLL's spooler hooks, bound by these names.
-typedef HANDLE(WINAPI *PFN_SPLSTARTDOC)(HANDLE printer, DWORD jobId, SPLFUNC *functions);
+typedef HANDLE(WINAPI *PFN_SPLSTARTDOC)(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
 typedef BOOL(WINAPI *PFN_SPLENDDOC)(HANDLE job);
 typedef BOOL(WINAPI *PFN_SPLABORTDOC)(HANDLE job);
 typedef BOOL(WINAPI *PFN_SPLSTARTPAGE)(HANDLE job);

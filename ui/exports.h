@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <winddiui.h>
 
-#include "splfunc.h"
+#include "splfunc.h"  // the spooler-hook table, declared once beside the spooler shim
 
 #define VARKO5U_EXPORT extern "C" __declspec(dllexport)
 

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "cdevmode.h"
 #include "mcb.h"
 #include "modeldata.h"
+#include "valuemaps.h"
 
 #ifndef PRINTDOC_DRIVER_DIR
 #define PRINTDOC_DRIVER_DIR ""
@@ -66,18 +68,8 @@ std::string DriverDirectory() {
   return env && *env ? env : PRINTDOC_DRIVER_DIR;
 }
 
-bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, std::string *error) {
-  HANDLE h = nullptr;
-  std::u16string name = printer;
-  if (OpenPrinterW(name.data(), &h, nullptr)) {
-    ClosePrinter(h);
-    return true;
-  }
-  const int device = DeviceIndex(printer);
-  if (device < 0) {
-    *error = "no printer \"" + Narrow(printer) + "\" and it is no device of this driver";
-    return false;
-  }
+// Installs (or replaces) the driver package of `device` from the build's driver directory.
+bool InstallDriverPackage(int device, std::string *error) {
   const std::string dir = DriverDirectory();
   std::u16string gdi = WindowsPath(dir + "/VARKO5K.DLL");
   std::u16string ui = WindowsPath(dir + "/VARKO5U.DLL");
@@ -109,6 +101,25 @@ bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, s
     *error = LastError("AddPrinterDriverW");
     return false;
   }
+  return true;
+}
+
+bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, std::string *error) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  const int device = DeviceIndex(printer);
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
+    ClosePrinter(h);
+    // A printer installed by an earlier run gets the build's driver files again, so a rebuilt
+    // driver is the one that prints.
+    return device < 0 || InstallDriverPackage(device, error);
+  }
+  if (device < 0) {
+    *error = "no printer \"" + Narrow(printer) + "\" and it is no device of this driver";
+    return false;
+  }
+  if (!InstallDriverPackage(device, error)) return false;
+  std::u16string driverName = DeviceNameTable[device].szName;
   std::u16string port = WindowsPath(portFile), processor = u"WinPrint", datatype = u"RAW";
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = name.data();
@@ -184,6 +195,16 @@ bool BuildDevmode(const Options &o, std::vector<BYTE> *devmode, std::string *err
     dm.dmFields |= DM_ORIENTATION;
   }
   if (o.resolution > 0) {
+    // A DEVMODE's print quality is no request to the driver: it keeps its own resolution
+    // choice, the private index into the model's resolution list, as the printing
+    // preferences set it.
+    LONG index = -1;
+    PCLMapResolution(mcb, nullptr, &index, o.resolution, MAP_DM_TO_UICB);
+    if (index < 0) {
+      *error = "the printer has no resolution of " + std::to_string(o.resolution) + " dpi";
+      return false;
+    }
+    rec->iResolution = index;
     dm.dmPrintQuality = static_cast<short>(o.resolution);
     dm.dmYResolution = static_cast<short>(o.resolution);
     dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
@@ -219,6 +240,9 @@ bool Print(const Options &o, Result *result, std::string *error) {
     return false;
   }
   std::u16string output = o.output.empty() ? std::u16string() : WindowsPath(o.output);
+  // The output file holds this job only, also when it is the printer's port, which collects
+  // every job sent to it.
+  if (!output.empty()) DeleteFileW(output.c_str());
   DOCINFOW doc{};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = o.documentName.c_str();
