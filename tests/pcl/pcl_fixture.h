@@ -38,10 +38,12 @@ class PclTest : public plattest::MachineTest {
     MachineTest::TearDown();
   }
 
-  // The default record's document part as the driver's own DEVMODE, on A4.
+  // The default record's document part as the driver's own DEVMODE, on A4. The buffer holds
+  // the whole record, so tests can also hand it to functions that take a full settings record;
+  // as a DEVMODE it still claims only its document part.
   void ResetDevmode() {
     dmBytes_.assign(reinterpret_cast<const BYTE *>(mcb_->pDefaultDM),
-                    reinterpret_cast<const BYTE *>(mcb_->pDefaultDM) + mcb_->iOffsetPS);
+                    reinterpret_cast<const BYTE *>(mcb_->pDefaultDM) + mcb_->iFullSize);
     Dm()->dm.dmSize = sizeof(DEVMODEW);
     Dm()->dm.dmDriverExtra = static_cast<WORD>(mcb_->iOffsetPS - sizeof(DEVMODEW));
     Dm()->dm.dmPaperSize = 9;  // A4
