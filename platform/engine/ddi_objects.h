@@ -142,6 +142,21 @@ EngXform *xform_from(XFORMOBJ *pxo);
 // unsupported formats. 1-bpp views get the black-and-white palette (1 is white).
 bool surface_view(const SURFOBJ *so, raster::Surface *out);
 
+// ---- Engine drawing onto a device surface ----
+// A device surface has no bits; when its driver hooked DrvCopyBits (or DrvBitBlt) an Eng*
+// call on it renders into a temporary bitmap of the visible target area (white to start
+// with: the paper) and hands those pixels to the driver, clipped to what the call covers.
+struct DeviceTarget {
+  raster::Bitmap bits;
+  SURFOBJ view{};         // the temporary as a bitmap SURFOBJ
+  raster::Rect r;         // the device pixels it stands for
+  raster::Region visible; // the call's clip within r, in device pixels
+  EngClip inner;          // the same clip on the temporary
+};
+// False when `so` is not such a surface; true with an empty r when nothing is visible.
+bool device_target(SURFOBJ *so, CLIPOBJ *pco, const raster::Rect &dst, DeviceTarget *t);
+bool device_flush(SURFOBJ *so, DeviceTarget &t);
+
 // ---- The rendering core ----
 // A brush resolved for the rasteriser; mask_pattern is set for monochrome patterns whose
 // background mix differs from the foreground (transparent hatches).

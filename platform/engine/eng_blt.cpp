@@ -42,7 +42,18 @@ raster::Xlate source_to_rgb(XLATEOBJ *pxlo, const raster::Surface &src) {
 bool blt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo, RECTL *prclTrg,
          POINTL *pptlSrc, POINTL *pptlMask, BRUSHOBJ *pbo, POINTL *pptlBrush, ROP4 rop4) {
   raster::Surface dst, src, mask;
-  if (!prclTrg || !view(psoTrg, &dst)) return false;
+  if (!prclTrg) return false;
+  DeviceTarget dt;
+  if (!surface_view(psoTrg, &dst) && device_target(psoTrg, pco, ordered(*prclTrg), &dt)) {
+    if (dt.r.empty()) return true;
+    RECTL r{prclTrg->left - dt.r.left, prclTrg->top - dt.r.top, prclTrg->right - dt.r.left,
+            prclTrg->bottom - dt.r.top};
+    POINTL org = pptlBrush ? *pptlBrush : POINTL{0, 0};
+    org.x -= dt.r.left, org.y -= dt.r.top;
+    return blt(&dt.view, psoSrc, psoMask, &dt.inner.co, pxlo, &r, pptlSrc, pptlMask, pbo, &org, rop4) &&
+           device_flush(psoTrg, dt);
+  }
+  if (!view(psoTrg, &dst)) return false;
   uint8_t fg = raster::rop4_foreground(rop4), bg = raster::rop4_background(rop4);
   bool uses_src = raster::rop3_uses_source(fg) || raster::rop3_uses_source(bg);
   bool uses_pat = raster::rop3_uses_pattern(fg) || raster::rop3_uses_pattern(bg);
@@ -73,16 +84,31 @@ bool blt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATE
   return raster::bit_blit(a);
 }
 
+// EngStretchBlt and EngStretchBltROP fail on demand (a driver's recovery from a failed
+// stretch is tested that way).
+bool stretch_fault() {
+  DWORD err = 0;
+  if (!fault_hit("EngStretchBlt", &err)) return false;
+  SetLastError(err);
+  return true;
+}
+
 bool stretch(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
              POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc, POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo,
              DWORD rop4) {
-  DWORD err = 0;
-  if (fault_hit("EngStretchBlt", &err)) {
-    SetLastError(err);
-    return false;
-  }
   raster::Surface dst, src, mask;
-  if (!prclDest || !prclSrc || !view(psoDest, &dst) || !view(psoSrc, &src)) return false;
+  if (!prclDest || !prclSrc) return false;
+  DeviceTarget dt;
+  if (!surface_view(psoDest, &dst) && device_target(psoDest, pco, ordered(*prclDest), &dt)) {
+    if (dt.r.empty()) return true;
+    RECTL r{prclDest->left - dt.r.left, prclDest->top - dt.r.top, prclDest->right - dt.r.left,
+            prclDest->bottom - dt.r.top};
+    POINTL ht = pptlHTOrg ? *pptlHTOrg : POINTL{0, 0};
+    ht.x -= dt.r.left, ht.y -= dt.r.top;
+    return stretch(&dt.view, psoSrc, psoMask, &dt.inner.co, pxlo, &ht, &r, prclSrc, pptlMask, iMode, pbo, rop4) &&
+           device_flush(psoDest, dt);
+  }
+  if (!view(psoDest, &dst) || !view(psoSrc, &src)) return false;
   raster::StretchArgs a;
   a.dst = &dst;
   // A side with left > right is mirrored: it covers [right, left), its first pixel left - 1.
@@ -143,6 +169,7 @@ WINGDIAPI BOOL APIENTRY EngStretchBlt(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ
                                       XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest,
                                       RECTL *prclSrc, POINTL *pptlMask, ULONG iMode) {
   (void)pca;
+  if (stretch_fault()) return FALSE;
   try {
     return stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr,
                    0xCCCC)
@@ -159,6 +186,7 @@ WINGDIAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURF
                                          RECTL *prclDest, RECTL *prclSrc, POINTL *pptlMask, ULONG iMode,
                                          BRUSHOBJ *pbo, DWORD rop4) {
   (void)pca;
+  if (stretch_fault()) return FALSE;
   try {
     return stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4)
                ? TRUE

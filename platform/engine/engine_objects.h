@@ -43,6 +43,9 @@ struct Palette : EngineObject {
 struct Device : EngineObject {
   EngineKind engine_kind() const override { return EngineKind::Device; }
   DHPDEV dhpdev = nullptr;
+  // The driver's functions by standard index (gdi32 fills it in when it draws), so that the
+  // engine can hand a driver's device surface the pixels it rendered for it.
+  const PFN *driver_fns = nullptr;
 };
 
 std::shared_ptr<Surface> surface_get(HSURF h);

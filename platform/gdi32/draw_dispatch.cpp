@@ -81,6 +81,8 @@ bool printer_target(PrinterDc &dc, DrawTarget *t) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
+  if (auto d = engine::device_get(dc.pdev.hdev))
+    if (dc.driver) d->driver_fns = dc.driver->fns;
   t->dc = &dc;
   t->printer = &dc;
   t->so = so;
@@ -1078,13 +1080,15 @@ bool exec(DrawTarget &t, const GradientOp &op) {
   ULONG n = static_cast<ULONG>(mesh.size() / per);
   POINTL dither{-t.offset.x, -t.offset.y};
   RECTL rext = to_rectl(ext);
+  // Vertex colours are RGB; the driver gets their translation to the device.
+  auto xl = engine::make_xlate(raster::rgb_layout(), t.layout);
   return simple_blit(
       t, clip, ext,
       [&](EngClip &c) {
         if (!hooked(t, HOOK_GRADIENTFILL)) return false;
         auto fn = driver_fn<PFN_DrvGradientFill>(*t.printer, INDEX_DrvGradientFill);
-        return fn && fn(t.so, &c.co, nullptr, v.data(), static_cast<ULONG>(v.size()), mesh.data(), n, &rext, &dither,
-                        op.mode);
+        return fn && fn(t.so, &c.co, &xl->xo, v.data(), static_cast<ULONG>(v.size()), mesh.data(), n, &rext,
+                        &dither, op.mode);
       },
       [&](DrawTarget &, SURFOBJ *so, CLIPOBJ *co, int32_t ox, int32_t oy) {
         std::vector<TRIVERTEX> v2 = v;

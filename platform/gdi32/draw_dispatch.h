@@ -251,7 +251,7 @@ struct BrushRealization {
 
 struct PageRecord {
   std::vector<std::function<bool(DrawTarget &)>> ops;
-  bool replayed = false;  // the band loop has begun: the next drawing starts a new page
+  int page = -1;  // the DC's page number the operations belong to
 };
 
 struct DcDrawing {

@@ -128,9 +128,8 @@ void disable_pdev(PrinterDc &dc, Pdev &pdev);
 // The end of a document by abort: ABORTDOC event, DrvEndDoc(ED_ABORTDOC), AbortPrinter.
 void abort_document(PrinterDc &dc);
 
-// Replays the recorded page into the band whose origin the driver gave. The engine's page
-// recording belongs to the graphics area; until it exists a page records nothing and the
-// replay draws nothing, so each band reaches DrvNextBand as the driver left it.
+// Replays the recorded page into the band whose origin the driver gave (page_record.cpp):
+// every drawing operation of the page, offset by the origin and clipped to the band.
 void replay_page_into_band(PrinterDc &dc, const POINTL &origin);
 
 }  // namespace plat::gdi

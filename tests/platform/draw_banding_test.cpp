@@ -88,6 +88,25 @@ TEST_F(DrawBandingTest, EachBandIsReplayedBetweenStartBandingAndNextBand) {
   EXPECT_TRUE(Calls("DrvSendPage").empty());
 }
 
+TEST_F(DrawBandingTest, AnEmptyPageAfterADrawnOneStaysEmpty) {
+  HDC dc = Open("surface=bitmap,hooks=0,bands=2");
+  ASSERT_NE(dc, nullptr);
+  DrawPage(dc);
+  EXPECT_GT(EndPage(dc), 0);
+  std::string first = PagePicture();
+  EXPECT_NE(first.find('#'), std::string::npos);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(PagePicture().find('#'), std::string::npos);
+  // Drawing between pages opens the next page.
+  RECT r{0, 0, 10, 10};
+  EXPECT_EQ(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(PagePicture().substr(0, 10), "##########");
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(DrawBandingTest, HookedBandsGetOnlyTheirOwnPartOfEachCall) {
   std::string whole = Print("surface=bitmap,hooks=0");
   // Every hook draws through the engine, so the pixels agree; and each call the driver

@@ -298,6 +298,22 @@ TEST_F(DrawDriverTest, DeviceSurfaceWithoutTheHookGetsTheEnginesPixelsThroughCop
   Close(dc);
 }
 
+TEST_F(DrawDriverTest, EngineCallsOnADeviceSurfaceComeBackThroughCopyBits) {
+  // The driver's stretch hook punts to EngStretchBlt on its device surface: the engine
+  // renders the stretch and hands the pixels to DrvCopyBits.
+  HDC dc = Open("hooks=402,punt");
+  ASSERT_NE(dc, nullptr);
+  MonoSource src(8, 4);
+  EXPECT_TRUE(StretchBlt(dc, 10, 10, 16, 8, src.dc, 0, 0, 8, 4, SRCCOPY));
+  auto c = Calls();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].substr(0, 14), "DrvStretchBlt ");
+  EXPECT_EQ(c[1].substr(0, 12), "DrvCopyBits ");
+  EXPECT_EQ(Field(c[1], "trg"), "10,10,26,18");
+  EXPECT_EQ(Field(c[1], "src"), "16x8/1/t0");
+  Close(dc);
+}
+
 TEST_F(DrawDriverTest, DeviceSurfaceWithNoWayToDrawFails) {
   HDC dc = Open("hooks=0");
   ASSERT_NE(dc, nullptr);

@@ -5,6 +5,7 @@
 // with a driver's own solid BRUSHOBJ, checked pixel for pixel.
 #include <gtest/gtest.h>
 #include <machine_test.h>
+#include <platform_test.h>
 #include <windows.h>
 #include <winddi.h>
 
@@ -178,6 +179,15 @@ TEST_F(DrawEngineTest, BitBltCopyBitsAndStretch) {
   EXPECT_TRUE(EngStretchBlt(wide.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored, &all, nullptr,
                             COLORONCOLOR));
   EXPECT_EQ(wide.Picture(), Pic({"....####", "....####"}));
+}
+
+TEST_F(DrawEngineTest, StretchFailsOnDemand) {
+  Bitmap1 src(4, 2), dst(8, 4);
+  RECTL d{0, 0, 8, 4}, s{0, 0, 4, 2};
+  plattest::FailCall("EngStretchBlt", 0, 1, ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
 }
 
 TEST_F(DrawEngineTest, DeviceSurfacesHaveNoBitsToDrawOn) {

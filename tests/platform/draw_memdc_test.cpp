@@ -432,6 +432,110 @@ TEST_F(DrawMemDcTest, PieAndChordCloseTheirArcs) {
   EXPECT_EQ(at(p, 2, 6), '#');  // clockwise covers the other three quarters
 }
 
+// A 4 x 2 monochrome bottom-up DIB: the top row "..##", the bottom row "##..".
+struct MonoDib {
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+  } info{};
+  BYTE bits[8] = {0x30, 0, 0, 0, 0xC0, 0, 0, 0};  // bottom row first
+  MonoDib() {
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    info.h.biWidth = 4;
+    info.h.biHeight = 2;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 1;
+    info.h.biCompression = BI_RGB;
+    info.colors[1] = RGBQUAD{255, 255, 255, 0};
+  }
+  const BITMAPINFO *bmi() const { return reinterpret_cast<const BITMAPINFO *>(&info); }
+};
+
+TEST_F(DrawMemDcTest, StretchDIBitsCountsSourceRowsFromTheBottom) {
+  MonoDib dib;
+  MonoDc m(4, 2);
+  EXPECT_EQ(StretchDIBits(m.dc(), 0, 0, 4, 2, 0, 0, 4, 2, dib.bits, dib.bmi(), DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(m.Picture(), Pic({"..##", "##.."}));
+  // Source row 0 is the bottom one.
+  MonoDc one(4, 2);
+  EXPECT_EQ(StretchDIBits(one.dc(), 0, 0, 4, 1, 0, 0, 4, 1, dib.bits, dib.bmi(), DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(one.Picture(), Pic({"##..", "...."}));
+  // Doubled.
+  MonoDc big(8, 4);
+  StretchDIBits(big.dc(), 0, 0, 8, 4, 0, 0, 4, 2, dib.bits, dib.bmi(), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(big.Picture(), Pic({"....####", "....####", "####....", "####...."}));
+  EXPECT_EQ(StretchDIBits(m.dc(), 0, 0, 4, 2, 0, 0, 4, 2, dib.bits, nullptr, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
+TEST_F(DrawMemDcTest, SetDIBitsToDeviceCopiesTheScanLinesGiven) {
+  MonoDib dib;
+  MonoDc m(4, 2);
+  EXPECT_EQ(SetDIBitsToDevice(m.dc(), 0, 0, 4, 2, 0, 0, 0, 2, dib.bits, dib.bmi(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(m.Picture(), Pic({"..##", "##.."}));
+  // Only the bottom scan line in the buffer: it lands on the bottom row.
+  MonoDc part(4, 2);
+  EXPECT_EQ(SetDIBitsToDevice(part.dc(), 0, 0, 4, 2, 0, 0, 0, 1, dib.bits, dib.bmi(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(part.Picture(), Pic({"....", "##.."}));
+}
+
+TEST_F(DrawMemDcTest, PlgBltMapsOntoAParallelogram) {
+  MonoDc src(2, 2);
+  SetPixel(src.dc(), 0, 0, RGB(0, 0, 0));
+  MonoDc dst(4, 4);
+  POINT pts[3] = {{0, 0}, {4, 0}, {0, 4}};
+  EXPECT_TRUE(PlgBlt(dst.dc(), pts, src.dc(), 0, 0, 2, 2, nullptr, 0, 0));
+  EXPECT_EQ(dst.Picture(), Pic({"##..", "##..", "....", "...."}));
+}
+
+TEST_F(DrawMemDcTest, WidenPathThenFillPathPaintsTheStroke) {
+  MonoDc m(10, 6);
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 2, &lb, 0, nullptr);
+  HGDIOBJ old = SelectObject(m.dc(), pen);
+  SelectObject(m.dc(), GetStockObject(BLACK_BRUSH));
+  BeginPath(m.dc());
+  MoveToEx(m.dc(), 2, 3, nullptr);
+  LineTo(m.dc(), 8, 3);
+  EndPath(m.dc());
+  EXPECT_TRUE(WidenPath(m.dc()));
+  EXPECT_TRUE(FlattenPath(m.dc()));
+  SetPolyFillMode(m.dc(), WINDING);
+  EXPECT_TRUE(FillPath(m.dc()));
+  EXPECT_EQ(m.Picture(), Pic({"..........", "..........", "..######..", "..######..", "..........", ".........."}));
+  SelectObject(m.dc(), old);
+  DeleteObject(pen);
+}
+
+TEST_F(DrawMemDcTest, PolyDrawMovesTheCurrentPosition) {
+  MonoDc m(6, 4);
+  POINT pts[] = {{1, 1}, {4, 1}, {4, 3}};
+  BYTE types[] = {PT_MOVETO, PT_LINETO, PT_LINETO};
+  EXPECT_TRUE(PolyDraw(m.dc(), pts, types, 3));
+  EXPECT_EQ(m.Picture(), Pic({"......", ".####.", "....#.", "......"}));
+  POINT cur;
+  GetCurrentPositionEx(m.dc(), &cur);
+  EXPECT_EQ(cur.x, 4);
+  EXPECT_EQ(cur.y, 3);
+}
+
+TEST_F(DrawMemDcTest, MappingModesApplyToShapes) {
+  // Two device pixels per logical unit, origin moved by (1, 1) device pixels.
+  MonoDc m(10, 6);
+  SetMapMode(m.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(m.dc(), 1, 1, nullptr);
+  SetViewportExtEx(m.dc(), 2, 2, nullptr);
+  SetViewportOrgEx(m.dc(), 1, 1, nullptr);
+  POINT probe{3, 2};
+  LPtoDP(m.dc(), &probe, 1);
+  EXPECT_EQ(probe.x, 7);
+  RECT r{0, 0, 3, 2};
+  FillRect(m.dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  // The picture is read back in device pixels.
+  SetMapMode(m.dc(), MM_TEXT);
+  SetViewportOrgEx(m.dc(), 0, 0, nullptr);
+  EXPECT_EQ(m.Picture(), Pic({"..........", ".######...", ".######...", ".######...", ".######...", ".........."}));
+}
+
 TEST_F(DrawMemDcTest, BadArgumentsFail) {
   MonoDc m(2, 2);
   EXPECT_FALSE(Polyline(m.dc(), nullptr, 3));

@@ -16,6 +16,7 @@
 //     bpp=24           24 bpp (BGR) instead of 1 bpp
 //     size=WxH         page size in pixels
 //     refuse=A+B       the named hooks (StrokePath, FillPath, ...) log and answer FALSE
+//     punt             hooks on a device surface call the engine too
 //     out=PATH         where the page bitmap goes: "DRAWPAGE w h bpp stride\n" then the rows
 #include <windows.h>
 #include <winddi.h>
@@ -110,8 +111,10 @@ bool refused(SURFOBJ *so, const char *hook) {
   return r.find(std::string("+") + hook + "+") != std::string::npos;
 }
 
-// Draws through the engine when the surface has bits; a device surface takes it as drawn.
+// Draws through the engine when the surface has bits (or, with "punt", always: the engine
+// then renders for the device surface); a device surface otherwise takes it as drawn.
 bool has_bits(SURFOBJ *so) { return so && so->iType == STYPE_BITMAP && so->pvScan0; }
+bool engine_draws(SURFOBJ *so) { return has_bits(so) || control("punt"); }
 
 std::string path_desc(PATHOBJ *ppo) {
   if (!ppo) return "path=null";
@@ -384,14 +387,14 @@ BOOL APIENTRY DStrokePath(SURFOBJ *so, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo
   log_line("DrvStrokePath " + path_desc(ppo) + " " + clip_desc(pco) + " " + xform_desc(pxo) + " " + brush_desc(pbo) +
            " org=" + pt(org) + " " + la_desc(la) + " mix=" + hex(mix));
   if (refused(so, "StrokePath")) return FALSE;
-  return has_bits(so) ? EngStrokePath(so, ppo, pco, pxo, pbo, org, la, mix) : TRUE;
+  return engine_draws(so) ? EngStrokePath(so, ppo, pco, pxo, pbo, org, la, mix) : TRUE;
 }
 
 BOOL APIENTRY DFillPath(SURFOBJ *so, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *org, MIX mix, FLONG opts) {
   log_line("DrvFillPath " + path_desc(ppo) + " " + clip_desc(pco) + " " + brush_desc(pbo) + " org=" + pt(org) +
            " mix=" + hex(mix) + " opts=" + std::to_string(opts));
   if (refused(so, "FillPath")) return FALSE;
-  return has_bits(so) ? EngFillPath(so, ppo, pco, pbo, org, mix, opts) : TRUE;
+  return engine_draws(so) ? EngFillPath(so, ppo, pco, pbo, org, mix, opts) : TRUE;
 }
 
 BOOL APIENTRY DStrokeAndFillPath(SURFOBJ *so, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *stroke,
@@ -400,13 +403,13 @@ BOOL APIENTRY DStrokeAndFillPath(SURFOBJ *so, PATHOBJ *ppo, CLIPOBJ *pco, XFORMO
            brush_desc(stroke) + " fill:" + brush_desc(fill) + " " + la_desc(la) + " mix=" + hex(mix) +
            " opts=" + std::to_string(opts));
   if (refused(so, "StrokeAndFillPath")) return FALSE;
-  return has_bits(so) ? EngStrokeAndFillPath(so, ppo, pco, pxo, stroke, la, fill, org, mix, opts) : TRUE;
+  return engine_draws(so) ? EngStrokeAndFillPath(so, ppo, pco, pxo, stroke, la, fill, org, mix, opts) : TRUE;
 }
 
 BOOL APIENTRY DPaint(SURFOBJ *so, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *org, MIX mix) {
   log_line("DrvPaint " + clip_desc(pco) + " " + brush_desc(pbo) + " org=" + pt(org) + " mix=" + hex(mix));
   if (refused(so, "Paint")) return FALSE;
-  return has_bits(so) ? EngPaint(so, pco, pbo, org, mix) : TRUE;
+  return engine_draws(so) ? EngPaint(so, pco, pbo, org, mix) : TRUE;
 }
 
 BOOL APIENTRY DLineTo(SURFOBJ *so, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL *bounds,
@@ -414,7 +417,7 @@ BOOL APIENTRY DLineTo(SURFOBJ *so, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG y1
   log_line("DrvLineTo " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
            std::to_string(y2) + " " + clip_desc(pco) + " " + brush_desc(pbo) + " mix=" + hex(mix));
   if (refused(so, "LineTo")) return FALSE;
-  return has_bits(so) ? EngLineTo(so, pco, pbo, x1, y1, x2, y2, bounds, mix) : TRUE;
+  return engine_draws(so) ? EngLineTo(so, pco, pbo, x1, y1, x2, y2, bounds, mix) : TRUE;
 }
 
 BOOL APIENTRY DBitBlt(SURFOBJ *trg, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *xlo, RECTL *r, POINTL *sp,
@@ -423,13 +426,14 @@ BOOL APIENTRY DBitBlt(SURFOBJ *trg, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, X
            " mp=" + pt(mp) + " " + clip_desc(pco) + " " + xlate_desc(xlo) + " " +
            (pbo ? brush_desc(pbo) : std::string("brush=null")) + " org=" + pt(org) + " rop4=" + hex(rop4));
   if (refused(trg, "BitBlt")) return FALSE;
-  return has_bits(trg) ? EngBitBlt(trg, src, mask, pco, xlo, r, sp, mp, pbo, org, rop4) : TRUE;
+  return engine_draws(trg) ? EngBitBlt(trg, src, mask, pco, xlo, r, sp, mp, pbo, org, rop4) : TRUE;
 }
 
 BOOL APIENTRY DCopyBits(SURFOBJ *dst, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *xlo, RECTL *r, POINTL *sp) {
   log_line("DrvCopyBits trg=" + rect(*r) + " " + surf_desc("src", src) + " sp=" + pt(sp) + " " + clip_desc(pco) + " " +
            xlate_desc(xlo));
   if (refused(dst, "CopyBits")) return FALSE;
+  // Copies onto the device surface are where the engine's pixels arrive: never punted.
   return has_bits(dst) ? EngCopyBits(dst, src, pco, xlo, r, sp) : TRUE;
 }
 
@@ -439,7 +443,7 @@ BOOL APIENTRY DStretchBlt(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pc
            surf_desc("mask", mask) + " " + clip_desc(pco) + " " + xlate_desc(xlo) + " ht=" + pt(ht) +
            " mode=" + std::to_string(mode));
   if (refused(dst, "StretchBlt")) return FALSE;
-  return has_bits(dst) ? EngStretchBlt(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode) : TRUE;
+  return engine_draws(dst) ? EngStretchBlt(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode) : TRUE;
 }
 
 BOOL APIENTRY DStretchBltROP(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *xlo,
@@ -449,7 +453,7 @@ BOOL APIENTRY DStretchBltROP(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ 
            clip_desc(pco) + " mode=" + std::to_string(mode) + " rop4=" + hex(rop4) + " " +
            (pbo ? brush_desc(pbo) : std::string("brush=null")));
   if (refused(dst, "StretchBltROP")) return FALSE;
-  return has_bits(dst) ? EngStretchBltROP(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode, pbo, rop4) : TRUE;
+  return engine_draws(dst) ? EngStretchBltROP(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode, pbo, rop4) : TRUE;
 }
 
 BOOL APIENTRY DPlgBlt(SURFOBJ *trg, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *xlo, COLORADJUSTMENT *ca,
@@ -458,21 +462,21 @@ BOOL APIENTRY DPlgBlt(SURFOBJ *trg, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, X
            std::to_string(pts[1].x) + "," + std::to_string(pts[1].y) + ";" + std::to_string(pts[2].x) + "," +
            std::to_string(pts[2].y) + " srcr=" + rect(*rs) + " " + clip_desc(pco));
   if (refused(trg, "PlgBlt")) return FALSE;
-  return has_bits(trg) ? EngPlgBlt(trg, src, mask, pco, xlo, ca, org, pts, rs, mp, mode) : TRUE;
+  return engine_draws(trg) ? EngPlgBlt(trg, src, mask, pco, xlo, ca, org, pts, rs, mp, mode) : TRUE;
 }
 
 BOOL APIENTRY DAlphaBlend(SURFOBJ *dst, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *xlo, RECTL *rd, RECTL *rs, BLENDOBJ *b) {
   log_line("DrvAlphaBlend dst=" + rect(*rd) + " srcr=" + rect(*rs) + " sca=" +
            std::to_string(b->BlendFunction.SourceConstantAlpha) + " " + clip_desc(pco));
   if (refused(dst, "AlphaBlend")) return FALSE;
-  return has_bits(dst) ? EngAlphaBlend(dst, src, pco, xlo, rd, rs, b) : TRUE;
+  return engine_draws(dst) ? EngAlphaBlend(dst, src, pco, xlo, rd, rs, b) : TRUE;
 }
 
 BOOL APIENTRY DTransparentBlt(SURFOBJ *dst, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *xlo, RECTL *rd, RECTL *rs, ULONG key,
                               ULONG reserved) {
   log_line("DrvTransparentBlt dst=" + rect(*rd) + " srcr=" + rect(*rs) + " key=" + hex(key) + " " + clip_desc(pco));
   if (refused(dst, "TransparentBlt")) return FALSE;
-  return has_bits(dst) ? EngTransparentBlt(dst, src, pco, xlo, rd, rs, key, reserved) : TRUE;
+  return engine_draws(dst) ? EngTransparentBlt(dst, src, pco, xlo, rd, rs, key, reserved) : TRUE;
 }
 
 BOOL APIENTRY DGradientFill(SURFOBJ *dst, CLIPOBJ *pco, XLATEOBJ *xlo, TRIVERTEX *v, ULONG nv, PVOID mesh, ULONG nm,
@@ -482,7 +486,7 @@ BOOL APIENTRY DGradientFill(SURFOBJ *dst, CLIPOBJ *pco, XLATEOBJ *xlo, TRIVERTEX
   for (ULONG i = 0; i < nv; ++i) s += std::to_string(v[i].x) + "," + std::to_string(v[i].y) + ":" + hex(v[i].Red) + "/";
   log_line(s + " " + clip_desc(pco));
   if (refused(dst, "GradientFill")) return FALSE;
-  return has_bits(dst) ? EngGradientFill(dst, pco, xlo, v, nv, mesh, nm, ext, dither, mode) : TRUE;
+  return engine_draws(dst) ? EngGradientFill(dst, pco, xlo, v, nv, mesh, nm, ext, dither, mode) : TRUE;
 }
 
 }  // namespace
