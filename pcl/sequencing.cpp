@@ -8,6 +8,7 @@
 #include "hooks.h"
 #include "lifecycle.h"
 #include "model_access.h"
+#include "raster.h"
 #include "record_stream.h"
 #include "scripts.h"
 
@@ -251,6 +252,9 @@ BOOL APIENTRY pdlStartBanding(SURFOBJ *pso, POINTL *pptl) {
   pptl->x = 0;
   pptl->y = 0;
   pdev->defer.lBandTop = 0;
+  // The first band is drawn on a white bitmap even when the page did not begin with
+  // DrvStartPage; nothing has been drawn into the band yet, so filling again costs nothing.
+  if (Raster(pdev) && pso->pvBits && pso->cjBits) memset(pso->pvBits, 0xFF, pso->cjBits);
   pdlBeginPageOutput(pdev);
   return TRUE;
 }
@@ -258,24 +262,23 @@ BOOL APIENTRY pdlStartBanding(SURFOBJ *pso, POINTL *pptl) {
 BOOL APIENTRY pdlNextBand(SURFOBJ *pso, POINTL *pptl) {
   PDEV *pdev = FromSurface(pso);
   if (!pdev || !pptl) return FALSE;
-  const LONG height = pso->sizlBitmap.cy > 0 ? pso->sizlBitmap.cy : pdev->rcPage.cyPrintable;
-  const LONG next = pdev->defer.lBandTop + height;
-  if (pdev->cBands <= 1 || next >= pdev->rcPage.cyPrintable) {
-    // The page is done.
-    pptl->x = -1;
-    pptl->y = -1;
-    pdev->defer.lBandTop = 0;
-    return pdlFinishPage(pdev, TRUE);
-  }
-  pdev->defer.lBandTop = next;
-  pptl->x = 0;
-  pptl->y = next;
-  return TRUE;
+  if (Raster(pdev)) return pdlRasterNextBand(pdev, pso, pptl);
+  // A vector page has no band bitmap: its one band ends the page.
+  pptl->x = -1;
+  pptl->y = -1;
+  pdev->defer.lBandTop = 0;
+  return pdlFinishPage(pdev, TRUE);
 }
 
 BOOL APIENTRY pdlSendPage(SURFOBJ *pso) {
   PDEV *pdev = FromSurface(pso);
   if (!pdev) return FALSE;
+  if (Raster(pdev)) {
+    // The page bitmap is the page's single band; finishing it ends the page, flushes the
+    // output and tells the spooler shim, as the last band of a banded page does.
+    POINTL next{0, 0};
+    return pdlRasterNextBand(pdev, pso, &next);
+  }
   return pdlFinishPage(pdev, TRUE);
 }
 

@@ -271,6 +271,25 @@ TEST_F(RasterTest, GrayLevelsFollowTheWeights) {
   EXPECT_GT(pdlRgbToGray(pdev_, 0x0000FF), pdlRgbToGray(pdev_, 0x00FF00));  // green is lighter than red
 }
 
+LONG FailingWrite(void *, LONG language, const void *, DWORD) { return language == LANG_FLUSH ? 1 : 0; }
+
+TEST_F(RasterTest, AFailedWriteFailsTheImage) {
+  pdev_->pfnWriteDev = FailingWrite;
+  const Image img = Pattern("checker", 64, 20, 1);
+  EXPECT_FALSE(pdlSendBand(pdev_, img.bits.data(), img.cx, img.stride, img.cy, 0, 0, FALSE, 0, 0, FALSE));
+  RASTERBLOCK b{img.bits.data(), img.stride, img.cy, 8, 64, 0, 0, 0xFF, FALSE};
+  EXPECT_FALSE(pdlSendRasterRows(pdev_, &b, RASTER_METHOD_DELTAROW));
+  EXPECT_FALSE(pdlSendAdaptive(pdev_, &b));
+}
+
+TEST_F(RasterTest, NothingToSendIsNoFailure) {
+  Image img(8, 1);
+  EXPECT_TRUE(pdlSendBand(pdev_, img.bits.data(), 0, img.stride, 1, 0, 0, FALSE, 0, 0, FALSE));
+  EXPECT_TRUE(pdlSendBand(pdev_, img.bits.data(), 8, img.stride, 0, 0, 0, FALSE, 0, 0, FALSE));
+  EXPECT_FALSE(pdlSendBand(pdev_, nullptr, 8, 4, 1, 0, 0, FALSE, 0, 0, FALSE));
+  EXPECT_EQ(g_out, "");
+}
+
 // A band bitmap of a raster page as the engine would hand it over.
 struct Band {
   Band(int w, int h) : img(w, h) {
