@@ -86,16 +86,11 @@ struct EngString {
 
 EngString *eng_string(STROBJ *pstro);
 
-// Draws the string's glyphs into a bitmap surface: the opaque rectangle (when given) in
-// `opaque_value`, then each glyph's 1-bpp image in `fore_value`, all clipped to `clip` (the
-// whole surface when null). False when the surface cannot be drawn on.
-bool render_string(SURFOBJ *pso, EngString &str, const RECTL *opaque, uint32_t opaque_value, uint32_t fore_value,
-                   const raster::Region *clip);
-// The same into a raster surface (memory DCs).
-bool render_string_to(const raster::Surface &dst, EngString &str, const RECTL *opaque, uint32_t opaque_value,
-                      uint32_t fore_value, const raster::Region *clip);
-
-// A raster view of an engine bitmap surface; false for device surfaces and unknown formats.
-bool glyph_target_view(SURFOBJ *pso, raster::Surface *out);
+// EngTextOut's drawing into a raster surface: the opaque rectangle (when given with its brush)
+// in the opaque brush with R2_COPYPEN, then the glyphs' foreground pixels and the extra
+// rectangles (a list ended by an empty one; may be null) with the foreground brush under the
+// mix, all through `clip` exactly. False when a brush cannot be drawn by the engine.
+bool render_text(const raster::Surface &dst, EngString &str, const raster::Region &clip, const RECTL *opaque,
+                 BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix);
 
 }  // namespace plat::engine

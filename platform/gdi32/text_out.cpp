@@ -1,19 +1,22 @@
 // Text output: TextOutW and ExtTextOutW lay the string out (advance widths or lpDx, character
 // extra and justification, alignment, escapement and the DC's transform) into the engine's
-// STROBJ, then send it with the FONTOBJ to the driver's DrvTextOut when the printer surface
-// hooks text; otherwise, or when the driver refuses, the engine draws the glyphs itself into
-// the surface (or the memory DC's bitmap), with the opaque rectangle and the clip.
-//
-// The CLIPOBJ and BRUSHOBJ of DrvTextOut belong to the graphics engine's drawing objects;
-// until those exist text reaches the driver with NULL clip and brush objects, and the clip and
-// colours are applied when the engine draws.
+// STROBJ in page device coordinates, and hand the drawing to submit() like every other
+// drawing call, so that a banding page records it and replays it once per band. On its
+// target the text goes to the driver's DrvTextOut when the surface hooks text, with the
+// clip as a CLIPOBJ (the band included), the text colour as the foreground brush, the
+// background colour as the opaque brush for ETO_OPAQUE's rectangle (or the background box
+// in the OPAQUE background mode) and the mix R2_COPYPEN; otherwise, or when the driver
+// refuses, the engine draws the glyphs itself into the surface's bits (or the memory DC's
+// bitmap) with the same objects.
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine/ddi_objects.h"
 #include "engine/engine_objects.h"
+#include "gdi32/draw_dispatch.h"
 #include "gdi32/printer_dc.h"
 #include "gdi32/text_font.h"
 #include "gdi32/metafile_record.h"
@@ -23,18 +26,6 @@ using namespace plat;
 using namespace plat::gdi;
 
 namespace {
-
-uint32_t pixel_for(const raster::Surface *s, ULONG format, COLORREF c) {
-  unsigned luma = (299u * (c & 0xFF) + 587u * ((c >> 8) & 0xFF) + 114u * ((c >> 16) & 0xFF) + 500u) / 1000u;
-  if (s && s->palette && s->palette_size) return raster::rgb_to_pixel(*s, c & 0xFFFFFF);
-  switch (format) {
-    case BMF_1BPP: return luma >= 128 ? 1u : 0u;  // 1 is white paper
-    case BMF_4BPP: return luma >= 128 ? 15u : 0u;
-    case BMF_8BPP: return luma;
-    case BMF_16BPP: return ((c & 0xF8) << 7) | (((c >> 8) & 0xF8) << 2) | (((c >> 16) & 0xF8) >> 3);
-    default: return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);  // 0x00RRGGBB
-  }
-}
 
 RECTL device_rect(const Matrix &m, const RECT &r) {
   double xs[4], ys[4];
@@ -48,6 +39,68 @@ RECTL device_rect(const Matrix &m, const RECT &r) {
   o.top = round_coord(*std::min_element(ys, ys + 4));
   o.bottom = round_coord(*std::max_element(ys, ys + 4));
   return o;
+}
+
+// A string as ExtTextOutW laid it out (page device coordinates) with the DC state it draws
+// with, kept by a banding page until its bands are drawn.
+struct TextOp {
+  engine::EngFont *font = nullptr;  // the DC's realisation: lives as long as the DC
+  std::u16string text;
+  std::vector<GLYPHPOS> pos;
+  std::vector<POINTQF> advances;
+  DWORD code_page = 1252;
+  ULONG char_inc = 0;
+  FLONG accel = 0;
+  RECTL background{};
+  bool has_opaque = false;
+  RECTL opaque{};
+  raster::Rect bounds;              // everything the call may paint
+  raster::Region clip;
+  BrushSpec fore, back;
+};
+
+RECTL moved(const RECTL &r, raster::Point o) { return RECTL{r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y}; }
+
+// The text on one target: a fresh STROBJ offset to the target's origin, the clip limited to
+// the target, the brushes realised for it.
+bool exec_text(DrawTarget &t, const TextOp &op) {
+  if (!t.has_bits && !t.printer) return true;  // information DCs draw nothing
+  raster::Rect bounds{op.bounds.left - t.offset.x, op.bounds.top - t.offset.y, op.bounds.right - t.offset.x,
+                      op.bounds.bottom - t.offset.y};
+  engine::EngClip clip;
+  if (!target_clipobj(t, op.clip, bounds, &clip)) return true;  // nothing visible here
+  engine::EngString str;
+  str.font = op.font;
+  str.text = op.text;
+  str.pos = op.pos;
+  for (GLYPHPOS &gp : str.pos) gp.ptl = POINTL{gp.ptl.x - t.offset.x, gp.ptl.y - t.offset.y};
+  str.advances = op.advances;
+  str.code_page = op.code_page;
+  STROBJ &so = str.so;
+  so.cGlyphs = static_cast<ULONG>(str.pos.size());
+  so.flAccel = op.accel;
+  so.ulCharInc = op.char_inc;
+  so.rclBkGround = moved(op.background, t.offset);
+  so.pgp = nullptr;
+  so.pwszOrg = str.text.data();
+  RECTL opaque = moved(op.opaque, t.offset);
+  auto fore = target_brush(t, op.fore);
+  auto back = op.has_opaque ? target_brush(t, op.back) : nullptr;
+  if (!fore) return true;
+  BRUSHOBJ *opaque_bo = back ? &back->bo : nullptr;
+  RECTL *opaque_rect = back ? &opaque : nullptr;
+  POINTL org{0, 0};
+  const MIX mix = static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8));
+  if (t.printer && t.so && (t.hooks & HOOK_TEXTOUT) && op.font) {
+    if (auto drv = driver_fn<PFN_DrvTextOut>(*t.printer, INDEX_DrvTextOut)) {
+      if (drv(t.so, &str.so, &op.font->fo, &clip.co, nullptr, opaque_rect, &fore->bo, opaque_bo, &org, mix))
+        return true;
+      str.next = 0;  // the driver may have enumerated the glyphs
+    }
+  }
+  if (!t.has_bits) return true;  // a device surface the engine has no bits of
+  return engine::render_text(t.bits, str, engine::clip_region(&clip.co, t.bits.rect()), opaque_rect, opaque_bo,
+                             &fore->bo, nullptr, raster::Point{0, 0}, mix);
 }
 
 BOOL ext_text_out(Dc &dc, int x, int y, UINT options, const RECT *rect, LPCWSTR text, UINT count, const INT *dx) {
@@ -185,32 +238,50 @@ BOOL ext_text_out(Dc &dc, int x, int y, UINT options, const RECT *rect, LPCWSTR 
                                     (h == TA_RIGHT ? -1 : h == TA_CENTER ? 0 : 1);
   }
 
-  if (dc.type == DcType::Printer) {
-    auto &p = static_cast<PrinterDc &>(dc);
-    SURFOBJ *surf = printer_dc_surface(p);
-    if (!surf) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
+  auto op = std::make_shared<TextOp>();
+  op->font = t.fo;
+  op->text = std::move(str->text);
+  op->pos = std::move(str->pos);
+  op->advances = std::move(str->advances);
+  op->code_page = str->code_page;
+  op->char_inc = so.ulCharInc;
+  op->accel = so.flAccel;
+  op->background = so.rclBkGround;
+  op->has_opaque = has_opaque;
+  op->opaque = opaque;
+  op->clip = std::move(clip);
+  // Text is always drawn in solid colours: the nearest the device has, never a halftone.
+  op->fore = solid_spec(dc, dc.attr.text_color);
+  op->fore.dither = false;
+  op->back = solid_spec(dc, dc.attr.bk_color);
+  op->back.dither = false;
+  // What the call may paint: the background box, the opaque rectangle and every glyph image
+  // (an italic or a wide glyph may reach beyond its cell).
+  raster::Rect b{so.rclBkGround.left, so.rclBkGround.top, so.rclBkGround.right, so.rclBkGround.bottom};
+  auto grow = [&b](int64_t l, int64_t tp, int64_t r, int64_t bt) {
+    auto c32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
+    if (l >= r || tp >= bt) return;
+    if (b.empty()) {
+      b = raster::Rect{c32(l), c32(tp), c32(r), c32(bt)};
+      return;
     }
-    auto hs = engine::surface_get(surf->hsurf);
-    auto drv = driver_fn<PFN_DrvTextOut>(p, INDEX_DrvTextOut);
-    if (drv && hs && (hs->hooks & HOOK_TEXTOUT)) {
-      POINTL org{0, 0};
-      if (drv(surf, &str->so, &t.fo->fo, nullptr, nullptr, has_opaque ? &opaque : nullptr, nullptr, nullptr, &org,
-              0x0D0D))
-        return TRUE;
+    b.left = std::min(b.left, c32(l)), b.top = std::min(b.top, c32(tp));
+    b.right = std::max(b.right, c32(r)), b.bottom = std::max(b.bottom, c32(bt));
+  };
+  if (has_opaque)
+    grow(std::min(opaque.left, opaque.right), std::min(opaque.top, opaque.bottom), std::max(opaque.left, opaque.right),
+         std::max(opaque.top, opaque.bottom));
+  if (t.fo) {
+    for (const GLYPHPOS &gp : op->pos) {
+      engine::EngFont::Glyph *g = engine::font_glyph(*t.fo, gp.hg, true);
+      const GLYPHBITS *gb = g && g->have_bits ? g->gd.gdf.pgb : nullptr;
+      if (!gb) continue;
+      int64_t l = int64_t(gp.ptl.x) + gb->ptlOrigin.x, tp = int64_t(gp.ptl.y) + gb->ptlOrigin.y;
+      grow(l, tp, l + gb->sizlBitmap.cx, tp + gb->sizlBitmap.cy);
     }
-    if (surf->iType != STYPE_BITMAP) return TRUE;  // nothing the engine can draw into
-    uint32_t fore = pixel_for(nullptr, surf->iBitmapFormat, dc.attr.text_color);
-    uint32_t back = pixel_for(nullptr, surf->iBitmapFormat, dc.attr.bk_color);
-    return engine::render_string(surf, *str, has_opaque ? &opaque : nullptr, back, fore, &clip) ? TRUE : FALSE;
   }
-  raster::Surface *px = dc.pixels();
-  if (!px) return TRUE;  // information DCs draw nothing
-  ULONG fmt = static_cast<ULONG>(px->format);
-  uint32_t fore = pixel_for(px, fmt, dc.attr.text_color);
-  uint32_t back = pixel_for(px, fmt, dc.attr.bk_color);
-  return engine::render_string_to(*px, *str, has_opaque ? &opaque : nullptr, back, fore, &clip) ? TRUE : FALSE;
+  op->bounds = b;
+  return submit(dc, [op](DrawTarget &target) { return exec_text(target, *op); }) ? TRUE : FALSE;
 }
 
 }  // namespace

@@ -489,6 +489,20 @@ BOOL APIENTRY DGradientFill(SURFOBJ *dst, CLIPOBJ *pco, XLATEOBJ *xlo, TRIVERTEX
   return engine_draws(dst) ? EngGradientFill(dst, pco, xlo, v, nv, mesh, nm, ext, dither, mode) : TRUE;
 }
 
+BOOL APIENTRY DTextOut(SURFOBJ *dst, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, RECTL *extra, RECTL *opaque,
+                       BRUSHOBJ *fore, BRUSHOBJ *back, POINTL *org, MIX mix) {
+  std::string s = "DrvTextOut n=" + std::to_string(pstro ? pstro->cGlyphs : 0) +
+                  " bk=" + (pstro ? rect(pstro->rclBkGround) : std::string("?")) + " " + clip_desc(pco) +
+                  " fore:" + brush_desc(fore) + " opaque:" + brush_desc(back) +
+                  " orect=" + (opaque ? rect(*opaque) : std::string("null")) + " extra=" + (extra ? "set" : "null") +
+                  " org=" + pt(org) + " mix=" + hex(mix) + " font=" + (pfo ? "set" : "null");
+  if (fore) s += " forecolor=" + hex(BRUSHOBJ_ulGetBrushColor(fore));
+  if (back) s += " opaquecolor=" + hex(BRUSHOBJ_ulGetBrushColor(back));
+  log_line(s);
+  if (refused(dst, "TextOut")) return FALSE;
+  return has_bits(dst) ? EngTextOut(dst, pstro, pfo, pco, extra, opaque, fore, back, org, mix) : TRUE;
+}
+
 }  // namespace
 
 TESTDRV_EXPORT BOOL WINAPI DrawGdiEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
@@ -535,6 +549,7 @@ TESTDRV_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA *ded
       {INDEX_DrvAlphaBlend, as_pfn(DAlphaBlend)},
       {INDEX_DrvTransparentBlt, as_pfn(DTransparentBlt)},
       {INDEX_DrvGradientFill, as_pfn(DGradientFill)},
+      {INDEX_DrvTextOut, as_pfn(DTextOut)},
   };
   ded->iDriverVersion = DDI_DRIVER_VERSION_NT5;
   ded->c = sizeof fns / sizeof fns[0];
