@@ -77,21 +77,25 @@ off_t overlapped_offset(const OVERLAPPED *ov) {
 
 }  // namespace
 
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-                     LPOVERLAPPED lpOverlapped) {
-  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+namespace {
+
+// The checks every synchronous read or write makes before it moves bytes: the handle, an armed
+// failure, the access the handle was opened with, the buffer, and an OVERLAPPED offset. On
+// success `io(fd)` runs under the file's lock and gives the call's answer.
+template <class Io>
+BOOL file_io(HANDLE hFile, const char *call, DWORD access, LPCVOID buffer, DWORD size, LPOVERLAPPED ov, Io &&io) {
   auto f = plat::file_from_handle(hFile);
   if (!f) return FALSE;
   DWORD err = 0;
-  if (plat::fault_hit("ReadFile", &err)) {
+  if (plat::fault_hit(call, &err)) {
     SetLastError(err);
     return FALSE;
   }
-  if (!(f->access() & plat::kFileRead)) {
+  if (!(f->access() & access)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (!lpBuffer && nNumberOfBytesToRead) {
+  if (!buffer && size) {
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
@@ -101,72 +105,58 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  off_t at = overlapped_offset(lpOverlapped);
+  off_t at = overlapped_offset(ov);
   if (at >= 0 && ::lseek(fd, at, SEEK_SET) < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // Synchronous semantics: the call returns only when the count is complete or the file ends.
-  DWORD done = 0;
-  char *p = static_cast<char *>(lpBuffer);
-  while (done < nNumberOfBytesToRead) {
-    ssize_t n = ::read(fd, p + done, nNumberOfBytesToRead - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-      SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
-      return FALSE;
+  return io(fd);
+}
+
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped) {
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+  return file_io(hFile, "ReadFile", plat::kFileRead, lpBuffer, nNumberOfBytesToRead, lpOverlapped, [&](int fd) {
+    // Synchronous semantics: the call returns only when the count is complete or the file ends.
+    DWORD done = 0;
+    char *p = static_cast<char *>(lpBuffer);
+    while (done < nNumberOfBytesToRead) {
+      ssize_t n = ::read(fd, p + done, nNumberOfBytesToRead - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+        SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
+        return FALSE;
+      }
+      if (n == 0) break;
+      done += DWORD(n);
     }
-    if (n == 0) break;
-    done += DWORD(n);
-  }
-  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-  return TRUE;
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+    return TRUE;
+  });
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-  auto f = plat::file_from_handle(hFile);
-  if (!f) return FALSE;
-  DWORD err = 0;
-  if (plat::fault_hit("WriteFile", &err)) {
-    SetLastError(err);
-    return FALSE;
-  }
-  if (!(f->access() & plat::kFileWrite)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!lpBuffer && nNumberOfBytesToWrite) {
-    SetLastError(ERROR_NOACCESS);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> g(f->lock());
-  int fd = f->fd();
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  off_t at = overlapped_offset(lpOverlapped);
-  if (at >= 0 && ::lseek(fd, at, SEEK_SET) < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DWORD done = 0;
-  const char *p = static_cast<const char *>(lpBuffer);
-  while (done < nNumberOfBytesToWrite) {
-    ssize_t n = ::write(fd, p + done, nNumberOfBytesToWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
-      SetLastError(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-      return FALSE;
+  return file_io(hFile, "WriteFile", plat::kFileWrite, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, [&](int fd) {
+    DWORD done = 0;
+    const char *p = static_cast<const char *>(lpBuffer);
+    while (done < nNumberOfBytesToWrite) {
+      ssize_t n = ::write(fd, p + done, nNumberOfBytesToWrite - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+        SetLastError(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        return FALSE;
+      }
+      done += DWORD(n);
     }
-    done += DWORD(n);
-  }
-  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
-  return TRUE;
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+    return TRUE;
+  });
 }
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
