@@ -779,6 +779,17 @@ bool exec(DrawTarget &t, const PaintOp &op) {
     return engine::render_paint(tt.bits, a2.intersect(tt.area), &b->bo, raster::Point{org.x - dx, org.y - dy}, mix);
   });
 }
+// A bitmap SURFOBJ over the pixels the engine draws into, for calls that take a surface.
+static SURFOBJ bitmap_view(const raster::Surface &bits) {
+  SURFOBJ so{};
+  so.sizlBitmap = SIZEL{bits.width, bits.height};
+  so.pvScan0 = bits.scan0;
+  so.lDelta = static_cast<LONG>(bits.stride);
+  so.iBitmapFormat = static_cast<ULONG>(bits.format);
+  so.iType = STYPE_BITMAP;
+  return so;
+}
+
 
 bool exec(DrawTarget &t, const BlitOp &op0) {
   raster::Region clip = target_clip(t, op0.clip);
@@ -813,12 +824,7 @@ bool exec(DrawTarget &t, const BlitOp &op0) {
   }
   auto draw = [&](DrawTarget &tt) {
     int32_t dx = tt.offset.x - t.offset.x, dy = tt.offset.y - t.offset.y;
-    SURFOBJ so_view{};
-    so_view.sizlBitmap = SIZEL{tt.bits.width, tt.bits.height};
-    so_view.pvScan0 = tt.bits.scan0;
-    so_view.lDelta = static_cast<LONG>(tt.bits.stride);
-    so_view.iBitmapFormat = static_cast<ULONG>(tt.bits.format);
-    so_view.iType = STYPE_BITMAP;
+    SURFOBJ so_view = bitmap_view(tt.bits);
     raster::Region cl = clip;
     cl.offset(-dx, -dy);
     cl = cl.intersect(tt.area);
@@ -904,12 +910,7 @@ bool exec(DrawTarget &t, const StretchOp &op0) {
   }
   auto draw = [&](DrawTarget &tt) {
     int32_t ox = tt.offset.x - t.offset.x, oy = tt.offset.y - t.offset.y;
-    SURFOBJ so_view{};
-    so_view.sizlBitmap = SIZEL{tt.bits.width, tt.bits.height};
-    so_view.pvScan0 = tt.bits.scan0;
-    so_view.lDelta = static_cast<LONG>(tt.bits.stride);
-    so_view.iBitmapFormat = static_cast<ULONG>(tt.bits.format);
-    so_view.iType = STYPE_BITMAP;
+    SURFOBJ so_view = bitmap_view(tt.bits);
     raster::Region cl = clip;
     cl.offset(-ox, -oy);
     cl = cl.intersect(tt.area);
@@ -945,12 +946,7 @@ bool simple_blit(DrawTarget &t, const raster::Region &clip, const raster::Rect &
   if (t.printer && t.so && hook(c)) return true;
   auto draw = [&](DrawTarget &tt) {
     int32_t ox = tt.offset.x - t.offset.x, oy = tt.offset.y - t.offset.y;
-    SURFOBJ so_view{};
-    so_view.sizlBitmap = SIZEL{tt.bits.width, tt.bits.height};
-    so_view.pvScan0 = tt.bits.scan0;
-    so_view.lDelta = static_cast<LONG>(tt.bits.stride);
-    so_view.iBitmapFormat = static_cast<ULONG>(tt.bits.format);
-    so_view.iType = STYPE_BITMAP;
+    SURFOBJ so_view = bitmap_view(tt.bits);
     raster::Region cl = clip;
     cl.offset(-ox, -oy);
     EngClip c2;
