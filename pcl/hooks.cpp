@@ -48,53 +48,8 @@ BOOL APIENTRY pdlQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ *, ULONG, HGLYPH *, P
   return FALSE;
 }
 
-BOOL APIENTRY pdlRealizeBrush(BRUSHOBJ *, SURFOBJ *psoTarget, SURFOBJ *, SURFOBJ *, XLATEOBJ *, ULONG) {
-  return FromSurface(psoTarget) ? TRUE : FALSE;
-}
-
-ULONG APIENTRY pdlDitherColor(DHPDEV, ULONG, ULONG, ULONG *) { return 2; /* DCR_HALFTONE */ }
-
-BOOL APIENTRY pdlBitBlt(SURFOBJ *psoTrg, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, RECTL *, POINTL *, POINTL *,
-                        BRUSHOBJ *, POINTL *, ROP4) {
-  return FromSurface(psoTrg) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlStretchBlt(SURFOBJ *psoDest, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, COLORADJUSTMENT *,
-                            POINTL *, RECTL *, RECTL *, POINTL *, ULONG) {
-  return FromSurface(psoDest) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *, XLATEOBJ *, RECTL *, POINTL *) {
-  return (FromSurface(psoDest) || FromSurface(psoSrc)) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlPaint(SURFOBJ *pso, CLIPOBJ *, BRUSHOBJ *, POINTL *, MIX) { return FromSurface(pso) ? TRUE : FALSE; }
-
-BOOL APIENTRY pdlStrokePath(SURFOBJ *pso, PATHOBJ *, CLIPOBJ *, XFORMOBJ *, BRUSHOBJ *, POINTL *, LINEATTRS *, MIX) {
-  return FromSurface(pso) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlFillPath(SURFOBJ *pso, PATHOBJ *, CLIPOBJ *, BRUSHOBJ *, POINTL *, MIX, FLONG) {
-  return FromSurface(pso) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *, CLIPOBJ *, XFORMOBJ *, BRUSHOBJ *, LINEATTRS *,
-                                   BRUSHOBJ *, POINTL *, MIX, FLONG) {
-  return FromSurface(pso) ? TRUE : FALSE;
-}
-
 ULONG APIENTRY pdlFontManagement(SURFOBJ *pso, FONTOBJ *, ULONG, ULONG, PVOID, ULONG, PVOID) {
   if (!FromSurface(pso)) return 0;
   return 0;  // no font-management mode is served yet
-}
-
-BOOL APIENTRY pdlGradientFill(SURFOBJ *psoDest, CLIPOBJ *, XLATEOBJ *, TRIVERTEX *, ULONG, PVOID, ULONG, RECTL *,
-                              POINTL *, ULONG) {
-  return FromSurface(psoDest) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY pdlStretchBltROP(SURFOBJ *psoDest, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, COLORADJUSTMENT *,
-                               POINTL *, RECTL *, RECTL *, POINTL *, ULONG, BRUSHOBJ *, DWORD) {
-  return FromSurface(psoDest) ? TRUE : FALSE;
 }
 

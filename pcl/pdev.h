@@ -146,7 +146,7 @@ struct PDEV {
   HPALETTE hpal;
   PDEVDEFER defer;
   LONG iRenderMode;
-  BYTE abGraphicsState[1152];    // remembered PCL and HP-GL/2 state
+  alignas(8) BYTE abGraphicsState[1152];  // remembered PCL and HP-GL/2 state (graphics_state.h)
   DWORD dwModelFlags;
   LONG fRefreshAtPage, fRefreshAtJobEnd;
   DWORD adwCaptureStack[4];

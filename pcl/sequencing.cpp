@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "blit.h"
+#include "brush.h"
 #include "channel.h"
 #include "hooks.h"
 #include "lifecycle.h"
@@ -11,6 +13,7 @@
 #include "raster.h"
 #include "record_stream.h"
 #include "scripts.h"
+#include "vector.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ void pdlBeginPage(PDEV *pdev) {
   pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_PAGESTART));
   ++pdev->cPages;
   if (!OverlayJob(pdev)) pdlOutputString(pdev, LANG_PCL, "\x1b*v0n1O");
+  pdlResetBlitState(pdev);
   pdev->dwFlags |= PDEV_FLAG_PAGESCRIPT;
   pdev->dwFlags &= ~(PDEV_FLAG_BEGINNING | PDEV_FLAG_CONTINUED);
   if (pdev->fRefreshAtPage) CopyToLastSent(pdev);
@@ -130,6 +134,7 @@ void pdlResetGraphicsState(PDEV *pdev) {
   c.iSymbolSetHPGL = -1;
   c.iOutlineMode = 0;
   c.iPrintDirection = 0;
+  pdlResetVectorState(pdev);
 }
 
 PAGEGEOMETRY pdlPageGeometryOf(PDEV *pdev, CDEVMODE *settings) {
@@ -292,6 +297,7 @@ BOOL APIENTRY pdlEndDoc(SURFOBJ *pso, FLONG fl) {
   pdlResetGraphicsState(pdev);
   memset(PdevLastSent(pdev), 0xFF, pdev->cbSettings);
   memset(pdev->abPatternSent, 0, sizeof pdev->abPatternSent);
+  pdlResetBrushPatterns(pdev);
   memset(pdev->abUnicodePages, 0, sizeof pdev->abUnicodePages);
   pdlUpdatePageCounters(pdev, 0, TRUE);
   // The job has ended either way; a write that failed is reported, not hidden.
