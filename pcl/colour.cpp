@@ -35,6 +35,7 @@ const BYTE *pdlGetHalftoneCell(const PDEV *pdev, LONG darkness) {
 }
 
 LONG pdlDownloadHalftonePattern(PDEV *pdev, LONG darkness) {
+  if (!pdev) return PATTERN_SOLID_WHITE;
   if (darkness < 0) darkness = 0;
   if (darkness > 255) darkness = 255;
   const HTRECORD *ht = pdev->pHalftone;
@@ -62,6 +63,7 @@ LONG pdlDownloadHalftonePattern(PDEV *pdev, LONG darkness) {
 }
 
 void pdlSelectColourPattern(PDEV *pdev, ULONG colour) {
+  if (!pdev) return;
   const LONG p = pdlDownloadHalftonePattern(pdev, pdlRgbToGray(pdev, colour));
   DWORD &current = pdev->chan.adwRemembered[REMEMBERED_PATTERN];
   if (current == static_cast<DWORD>(p)) return;
@@ -72,6 +74,7 @@ void pdlSelectColourPattern(PDEV *pdev, ULONG colour) {
 }
 
 void pdlSetForegroundColour(PDEV *pdev, ULONG colour) {
+  if (!pdev) return;
   colour &= 0xFFFFFF;
   DWORD &current = pdev->chan.adwRemembered[REMEMBERED_COLOUR];
   if (current == colour && pdev->iLanguage == LANG_PCL) return;

@@ -14,9 +14,16 @@ PDEV *FromHandle(DHPDEV dhpdev) { return pdlValidatePDEV(dhpdev) ? AsPdev(dhpdev
 
 }  // namespace
 
-BOOL APIENTRY pdlTextOut(SURFOBJ *pso, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
-                         POINTL *, MIX) {
-  return FromSurface(pso) ? TRUE : FALSE;
+// No device or downloaded font is offered yet, so every glyph GDI hands over is a graphics
+// glyph: the engine draws it, into the band bitmap of a raster page or, on the device surface
+// of a vector page, into pixels it gives back to the blit hooks as an image.
+BOOL APIENTRY pdlTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, RECTL *prclExtra,
+                         RECTL *prclOpaque, BRUSHOBJ *pboFore, BRUSHOBJ *pboOpaque, POINTL *pptlOrg, MIX mix) {
+  if (!FromSurface(pso)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
 }
 
 PIFIMETRICS APIENTRY pdlQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR *pid) {

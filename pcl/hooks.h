@@ -1,7 +1,8 @@
 // The PCL core's document, drawing, font and escape hooks (module slots 6 to 30, 52, 59). Each
 // validates the device context first. The document, page and escape entries are
-// sequencing.cpp and escapes.cpp, slot 29 is pcl_evaluator.cpp; until the drawing code is in
-// place the drawing hooks accept the call and send nothing.
+// sequencing.cpp and escapes.cpp, slot 29 is pcl_evaluator.cpp; brushes are brush_hooks.cpp,
+// paths vector_hooks.cpp, blits and gradients blit_hooks.cpp. Text has no device or
+// downloaded font yet: the engine draws every glyph (hooks.cpp).
 #pragma once
 
 #include <windows.h>

@@ -1,15 +1,17 @@
 // The BRUSHOBJ: a solid colour in the target's terms or a pattern (hatch, pattern bitmap,
 // a halftoned colour) with its translation to the target; realisation through the driver's
 // DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush, with the pattern as a real bitmap
-// surface (the engine's own hatch surfaces for hatched brushes) and its XLATEOBJ; memory the
-// driver asks for with BRUSHOBJ_pvAllocRbrush, owned by the realisation; and painting spans
-// with a brush under a MIX.
+// surface in the pattern's own format and direction (the engine's own hatch surfaces for
+// hatched brushes) and its XLATEOBJ; memory the driver asks for with BRUSHOBJ_pvAllocRbrush,
+// owned by the realisation; the driver's dither of a solid colour (brush_dither.h); and
+// painting spans with a brush under a MIX.
 #include <windows.h>
 #include <winddi.h>
 
 #include <array>
 #include <cstring>
 
+#include "engine/brush_dither.h"
 #include "engine/ddi_objects.h"
 #include "raster/rop.h"
 
@@ -102,6 +104,41 @@ void paint_spans(const raster::Surface &dst, const raster::SpanList &spans, cons
   if (bg != 0xAA) raster::fill_spans(dst, back, b.rb, org, bg);
 }
 
+DitherResult dither_color(PFN_DrvDitherColor fn, DHPDEV dhpdev, const DEVINFO &devinfo,
+                          const raster::Surface &layout, raster::Rgb rgb) {
+  DitherResult r;
+  const LONG cx = devinfo.cxDither, cy = devinfo.cyDither;
+  if (!fn || cx <= 0 || cy <= 0) return r;
+  if (devinfo.iDitherFormat < BMF_1BPP || devinfo.iDitherFormat > BMF_32BPP) return r;
+  const auto format = static_cast<raster::Format>(devinfo.iDitherFormat);
+  // A standard bitmap of the cell: rows of whole dwords.
+  const size_t row = ((static_cast<size_t>(cx) * raster::bits_per_pixel(format) + 31) / 32) * 4;
+  const size_t bytes = row * static_cast<size_t>(cy);
+  if (bytes > (16u << 20)) return r;
+  std::vector<ULONG> buffer;
+  ULONG answer = DCR_HALFTONE;
+  try {
+    buffer.assign(bytes / sizeof(ULONG), 0);
+    answer = fn(dhpdev, DM_DEFAULT, rgb & 0xFFFFFF, buffer.data());
+  } catch (...) {
+    return r;
+  }
+  if (answer == DCR_SOLID) {
+    r.kind = DitherKind::Solid;
+    r.solid = raster::rgb_to_pixel(layout, rgb & 0xFFFFFF);
+  } else if (answer == DCR_DRIVER) {
+    std::vector<raster::Rgb> palette;
+    if (layout.palette) palette.assign(layout.palette, layout.palette + layout.palette_size);
+    auto b = std::make_shared<raster::Bitmap>(cx, cy, format, true, palette);
+    const auto *src = reinterpret_cast<const uint8_t *>(buffer.data());
+    const size_t used = raster::row_bytes(format, cx);
+    for (LONG y = 0; y < cy; ++y) std::memcpy(b->surface().row(y), src + static_cast<size_t>(y) * row, used);
+    r.kind = DitherKind::Pattern;
+    r.pattern = std::move(b);
+  }
+  return r;
+}
+
 }  // namespace plat::engine
 
 using namespace plat;
@@ -122,7 +159,8 @@ WINGDIAPI PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ *pbo) {
   const raster::Bitmap &pat = *b->pattern;
   const raster::Surface &ps = pat.surface();
   SIZEL size{ps.width, ps.height};
-  HBITMAP hbm = EngCreateBitmap(size, 0, static_cast<ULONG>(ps.format), BMF_TOPDOWN, nullptr);
+  // A bottom-up pattern (most DIBs) reaches the driver bottom-up.
+  HBITMAP hbm = EngCreateBitmap(size, 0, static_cast<ULONG>(ps.format), ps.stride < 0 ? 0 : BMF_TOPDOWN, nullptr);
   if (!hbm) return nullptr;
   SURFOBJ *so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
   PVOID result = nullptr;

@@ -1,8 +1,8 @@
 // The CLIPOBJ the engine hands to drivers: its complexity and bounds for a given drawing,
 // the enumeration of the visible region as rectangles in bands (CLIPOBJ_cEnumStart,
 // CLIPOBJ_bEnum), its outline as a path (CLIPOBJ_ppoGetPath), the clip objects drivers make
-// themselves (EngCreateClip, EngDeleteClip), and the registry that tells the engine's own
-// objects from drivers' ones.
+// themselves (EngCreateClip, EngDeleteClip), the registry that tells the engine's own
+// objects from drivers' ones, and region clips for tests that call drivers' hooks.
 #include <windows.h>
 #include <winddi.h>
 
@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine/ddi_objects.h"
+#include "platform_test_ddi.h"
 
 namespace plat::engine {
 namespace {
@@ -197,4 +198,29 @@ WINGDIAPI CLIPOBJ *APIENTRY EngCreateClip(void) {
 WINGDIAPI VOID APIENTRY EngDeleteClip(CLIPOBJ *pco) {
   EngClip *c = clip_from(pco);
   if (c && c->deletable) delete c;
+}
+
+// ---- test support ----
+
+CLIPOBJ *plattest::CreateRegionClip(const RECTL *rects, ULONG count) {
+  if (!rects && count) return nullptr;
+  try {
+    std::vector<raster::Rect> rs;
+    for (ULONG i = 0; i < count; ++i) rs.push_back(to_rect(rects[i]));
+    raster::Region rgn = raster::Region::from_rects(rs.data(), rs.size());
+    if (rgn.empty()) return nullptr;
+    auto *c = new EngClip;
+    const size_t n = rgn.rect_count();
+    c->co.rclBounds = to_rectl(rgn.bounds());
+    c->co.iDComplexity = n == 1 ? DC_RECT : DC_COMPLEX;
+    c->co.iFComplexity = f_complexity(n);
+    c->co.iMode = TC_RECTANGLES;
+    c->co.iUniq = clip_uniq(rgn);
+    c->rgn = std::move(rgn);
+    c->en = raster::RectEnumerator(c->rgn);
+    c->deletable = true;
+    return &c->co;
+  } catch (...) {
+    return nullptr;
+  }
 }

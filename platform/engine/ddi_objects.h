@@ -155,7 +155,11 @@ struct DeviceTarget {
 };
 // False when `so` is not such a surface; true with an empty r when nothing is visible.
 bool device_target(SURFOBJ *so, CLIPOBJ *pco, const raster::Rect &dst, DeviceTarget *t);
-bool device_flush(SURFOBJ *so, DeviceTarget &t);
+// The pixels go to DrvCopyBits (or DrvBitBlt with SRCCOPY); with another ROP4 they go to
+// DrvBitBlt as the source of that operation with `brush` as its pattern (a mask of glyphs
+// under 0xB8B8 paints the brush where the mask has ink and leaves the rest alone).
+bool device_flush(SURFOBJ *so, DeviceTarget &t, BRUSHOBJ *brush = nullptr, ROP4 rop = 0xCCCC,
+                  POINTL *brush_org = nullptr);
 
 // ---- The rendering core ----
 // A brush resolved for the rasteriser; mask_pattern is set for monochrome patterns whose

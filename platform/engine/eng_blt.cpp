@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/faults.h"
 #include "engine/ddi_objects.h"
+#include "engine/eng_calls.h"
 #include "raster/blend.h"
 #include "raster/rop.h"
 #include "raster/stretch.h"
@@ -36,6 +38,9 @@ raster::Rect ordered(const RECTL &r) {
 // Colours of the source for blends and halftoning: its palette as the XLATEOBJ knows it.
 raster::Xlate source_to_rgb(XLATEOBJ *pxlo, const raster::Surface &src) {
   if (EngXlate *x = xlate_from(pxlo)) return raster::Xlate::to_rgb(x->src);
+  // A driver's own table onto an RGB palette names each source index's colour.
+  if (pxlo && (pxlo->flXlate & XO_TABLE) && pxlo->iDstType == PAL_RGB && pxlo->pulXlate && pxlo->cEntries)
+    return xlate_of(pxlo);
   return raster::Xlate::to_rgb(src);
 }
 
@@ -93,9 +98,27 @@ bool stretch_fault() {
   return true;
 }
 
+// COLORADJUSTMENT's caFlags (the second WORD; the structure is opaque to the engine's
+// callers here) and its negative bit.
+constexpr WORD kCaNegative = 0x0001;
+WORD ca_flags(const COLORADJUSTMENT *pca) {
+  if (!pca) return 0;
+  WORD f;
+  std::memcpy(&f, reinterpret_cast<const BYTE *>(pca) + sizeof(WORD), sizeof f);
+  return f;
+}
+
+plattest::EngineCall stretch_call(const char *name, SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, COLORADJUSTMENT *pca,
+                                  POINTL *ht, RECTL *rd, RECTL *rs, ULONG mode, BRUSHOBJ *pbo, DWORD rop4) {
+  plattest::EngineCall c = call_of(name, dst, src, mask, rd, rs, ht, mode, rop4, pbo);
+  c.has_colour_adjustment = pca != nullptr;
+  c.colour_adjustment_flags = ca_flags(pca);
+  return c;
+}
+
 bool stretch(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
-             POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc, POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo,
-             DWORD rop4) {
+             COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc, POINTL *pptlMask,
+             ULONG iMode, BRUSHOBJ *pbo, DWORD rop4) {
   raster::Surface dst, src, mask;
   if (!prclDest || !prclSrc) return false;
   DeviceTarget dt;
@@ -105,7 +128,8 @@ bool stretch(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, 
             prclDest->bottom - dt.r.top};
     POINTL ht = pptlHTOrg ? *pptlHTOrg : POINTL{0, 0};
     ht.x -= dt.r.left, ht.y -= dt.r.top;
-    return stretch(&dt.view, psoSrc, psoMask, &dt.inner.co, pxlo, &ht, &r, prclSrc, pptlMask, iMode, pbo, rop4) &&
+    return stretch(&dt.view, psoSrc, psoMask, &dt.inner.co, pxlo, pca, &ht, &r, prclSrc, pptlMask, iMode, pbo,
+                   rop4) &&
            device_flush(psoDest, dt);
   }
   if (!view(psoDest, &dst) || !view(psoSrc, &src)) return false;
@@ -125,6 +149,7 @@ bool stretch(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, 
   a.xlate = &xl;
   a.to_rgb = &rgb;
   a.mode = iMode >= 1 && iMode <= 4 ? static_cast<int>(iMode) : raster::kColorOnColor;
+  a.negative = (ca_flags(pca) & kCaNegative) != 0;
   if (pptlHTOrg) a.halftone_origin = raster::Point{pptlHTOrg->x, pptlHTOrg->y};
   raster::Region clip = clip_region(pco, dst.rect());
   a.clip = &clip;
@@ -152,49 +177,81 @@ bool stretch(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, 
 WINGDIAPI BOOL APIENTRY EngBitBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
                                   RECTL *prclTrg, POINTL *pptlSrc, POINTL *pptlMask, BRUSHOBJ *pbo,
                                   POINTL *pptlBrush, ROP4 rop4) {
+  RECTL sp{};
+  if (pptlSrc) sp = RECTL{pptlSrc->x, pptlSrc->y, 0, 0};
+  long slot = call_begin(call_of("EngBitBlt", psoTrg, psoSrc, psoMask, prclTrg, pptlSrc ? &sp : nullptr, pptlBrush,
+                                 0, rop4, pbo));
+  BOOL ok;
   try {
-    return blt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4) ? TRUE : FALSE;
+    ok = blt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4) ? TRUE : FALSE;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
+    ok = FALSE;
   }
+  call_end(slot, ok);
+  return ok;
 }
 
 WINGDIAPI BOOL APIENTRY EngCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATEOBJ *pxlo,
                                     RECTL *prclDest, POINTL *pptlSrc) {
-  return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
+  RECTL sp{};
+  if (pptlSrc) sp = RECTL{pptlSrc->x, pptlSrc->y, 0, 0};
+  long slot = call_begin(
+      call_of("EngCopyBits", psoDest, psoSrc, nullptr, prclDest, pptlSrc ? &sp : nullptr, nullptr, 0, 0xCCCC, nullptr));
+  BOOL ok;
+  try {
+    ok = blt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC) ? TRUE : FALSE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    ok = FALSE;
+  }
+  call_end(slot, ok);
+  return ok;
 }
 
 WINGDIAPI BOOL APIENTRY EngStretchBlt(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
                                       XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest,
                                       RECTL *prclSrc, POINTL *pptlMask, ULONG iMode) {
-  (void)pca;
-  if (stretch_fault()) return FALSE;
-  try {
-    return stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr,
+  long slot = call_begin(stretch_call("EngStretchBlt", psoDest, psoSrc, psoMask, pca, pptlHTOrg, prclDest, prclSrc,
+                                      iMode, nullptr, 0xCCCC));
+  BOOL ok = FALSE;
+  if (!stretch_fault()) {
+    try {
+      ok = stretch(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr,
                    0xCCCC)
                ? TRUE
                : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
+    } catch (...) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      ok = FALSE;
+    }
   }
+  call_end(slot, ok);
+  return ok;
 }
 
 WINGDIAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
                                          XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg,
                                          RECTL *prclDest, RECTL *prclSrc, POINTL *pptlMask, ULONG iMode,
                                          BRUSHOBJ *pbo, DWORD rop4) {
-  (void)pca;
-  if (stretch_fault()) return FALSE;
-  try {
-    return stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4)
+  long slot = call_begin(stretch_call("EngStretchBltROP", psoDest, psoSrc, psoMask, pca, pptlHTOrg, prclDest, prclSrc,
+                                      iMode, pbo, rop4));
+  BOOL ok = FALSE;
+  // Failures on demand: "EngStretchBltROP" alone, or with EngStretchBlt's.
+  DWORD err = 0;
+  if (fault_hit("EngStretchBltROP", &err)) SetLastError(err);
+  else if (!stretch_fault()) {
+    try {
+      ok = stretch(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4)
                ? TRUE
                : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
+    } catch (...) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      ok = FALSE;
+    }
   }
+  call_end(slot, ok);
+  return ok;
 }
 
 WINGDIAPI BOOL APIENTRY EngPlgBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMsk, CLIPOBJ *pco, XLATEOBJ *pxlo,

@@ -49,7 +49,7 @@ bool device_target(SURFOBJ *so, CLIPOBJ *pco, const raster::Rect &dst, DeviceTar
   return true;
 }
 
-bool device_flush(SURFOBJ *so, DeviceTarget &t) {
+bool device_flush(SURFOBJ *so, DeviceTarget &t, BRUSHOBJ *brush, ROP4 rop, POINTL *brush_org) {
   if (t.r.empty()) return true;
   auto s = surface_get(so->hsurf);
   auto d = device_get(so->hdev);
@@ -69,9 +69,11 @@ bool device_flush(SURFOBJ *so, DeviceTarget &t) {
     POINTL org{0, 0};
     auto copy = reinterpret_cast<PFN_DrvCopyBits>(reinterpret_cast<void (*)()>(d->driver_fns[INDEX_DrvCopyBits]));
     auto blt = reinterpret_cast<PFN_DrvBitBlt>(reinterpret_cast<void (*)()>(d->driver_fns[INDEX_DrvBitBlt]));
-    if ((s->hooks & HOOK_COPYBITS) && copy) ok = copy(so, src, &c.co, nullptr, &rd, &org) != FALSE;
+    const bool copying = rop == 0xCCCC;
+    if (copying && (s->hooks & HOOK_COPYBITS) && copy) ok = copy(so, src, &c.co, nullptr, &rd, &org) != FALSE;
     if (!ok && (s->hooks & HOOK_BITBLT) && blt)
-      ok = blt(so, src, nullptr, &c.co, nullptr, &rd, &org, nullptr, nullptr, nullptr, 0xCCCC) != FALSE;
+      ok = blt(so, src, nullptr, &c.co, nullptr, &rd, &org, nullptr, copying ? nullptr : brush,
+               copying ? nullptr : brush_org, rop) != FALSE;
     EngUnlockSurface(src);
   }
   g_flushing = outer;

@@ -17,14 +17,17 @@
 namespace plat::engine {
 
 bool render_text(const raster::Surface &dst, EngString &str, const raster::Region &clip, const RECTL *opaque,
-                 BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix) {
+                 BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix,
+                 raster::Point shift) {
   raster::Region c = clip.intersect(dst.rect());
+  org = raster::Point{org.x + shift.x, org.y + shift.y};
   ResolvedBrush fore;
   if (!resolve_brush(pbo_fore, &fore)) return false;
   if (opaque && pbo_opaque) {
     // The opaque brush always draws with R2_COPYPEN, whatever the mix of the glyphs.
     raster::Rect r{std::min(opaque->left, opaque->right), std::min(opaque->top, opaque->bottom),
                    std::max(opaque->left, opaque->right), std::max(opaque->top, opaque->bottom)};
+    r = raster::Rect{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
     if (!render_paint(dst, c.intersect(r), pbo_opaque, org, static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8))))
       return false;
   }
@@ -38,7 +41,8 @@ bool render_text(const raster::Surface &dst, EngString &str, const raster::Regio
       if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
       // The glyph's 1 bits are its foreground: runs of them become spans painted with the
       // foreground brush under the mix, through the clip exactly.
-      const int64_t x0 = int64_t(gp.ptl.x) + gb->ptlOrigin.x, y0 = int64_t(gp.ptl.y) + gb->ptlOrigin.y;
+      const int64_t x0 = int64_t(gp.ptl.x) + gb->ptlOrigin.x + shift.x;
+      const int64_t y0 = int64_t(gp.ptl.y) + gb->ptlOrigin.y + shift.y;
       const size_t stride = (static_cast<size_t>(gb->sizlBitmap.cx) + 7) / 8;
       raster::SpanList spans;
       for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
@@ -65,12 +69,73 @@ bool render_text(const raster::Surface &dst, EngString &str, const raster::Regio
   // Extra rectangles (underline, strike-out): a list ended by an empty one.
   if (extra) {
     for (int i = 0; i < 64 && (extra[i].right > extra[i].left || extra[i].bottom > extra[i].top); ++i) {
-      raster::Region area = c.intersect(raster::Rect{extra[i].left, extra[i].top, extra[i].right, extra[i].bottom});
+      raster::Region area = c.intersect(raster::Rect{extra[i].left + shift.x, extra[i].top + shift.y,
+                                                     extra[i].right + shift.x, extra[i].bottom + shift.y});
       if (!area.empty()) paint_spans(dst, area.spans(), fore, org, mix);
     }
   }
   return true;
 }
+
+namespace {
+
+raster::Rect united(const raster::Rect &a, const raster::Rect &b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return raster::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+raster::Rect ordered(const RECTL &r) {
+  return raster::Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                      std::max(r.top, r.bottom)};
+}
+
+// Every pixel the text may touch: the background box, the glyphs' own cells (an overhang can
+// leave the box), the opaque rectangle and the extra rectangles.
+raster::Rect text_area(EngString &str, const RECTL *opaque, const RECTL *extra) {
+  raster::Rect area = ordered(str.so.rclBkGround);
+  if (str.font) {
+    for (const GLYPHPOS &gp : str.pos) {
+      EngFont::Glyph *g = font_glyph(*str.font, gp.hg, true);
+      const GLYPHBITS *gb = (g && g->have_bits) ? g->gd.gdf.pgb : nullptr;
+      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
+      const int64_t x = int64_t(gp.ptl.x) + gb->ptlOrigin.x, y = int64_t(gp.ptl.y) + gb->ptlOrigin.y;
+      if (x < INT32_MIN / 2 || y < INT32_MIN / 2 || x > INT32_MAX / 2 || y > INT32_MAX / 2) continue;
+      area = united(area, raster::Rect{int32_t(x), int32_t(y), int32_t(x + gb->sizlBitmap.cx),
+                                       int32_t(y + gb->sizlBitmap.cy)});
+    }
+  }
+  if (opaque) area = united(area, ordered(*opaque));
+  for (int i = 0; extra && i < 64 && (extra[i].right > extra[i].left || extra[i].bottom > extra[i].top); ++i)
+    area = united(area, ordered(extra[i]));
+  return area;
+}
+
+// Text on a device surface: the engine draws it into pixels of the text's area and hands
+// them to the driver. Text without an opaque rectangle must leave what lies under it alone,
+// so it goes as a mask of its ink with the foreground brush as the pattern of ROP 0xB8B8;
+// text with one covers its area anyway and goes as a plain copy.
+bool device_text(SURFOBJ *pso, EngString &str, CLIPOBJ *pco, RECTL *extra, RECTL *opaque, BRUSHOBJ *fore,
+                 BRUSHOBJ *pbo_opaque, POINTL *org, MIX mix, bool *ok) {
+  DeviceTarget t;
+  if (!device_target(pso, pco, text_area(str, opaque, extra), &t)) return false;
+  *ok = true;
+  if (t.r.empty()) return true;
+  raster::Region inner = t.visible;
+  inner.offset(-t.r.left, -t.r.top);
+  const raster::Point shift{-t.r.left, -t.r.top};
+  const raster::Point o = org ? raster::Point{org->x, org->y} : raster::Point{};
+  const bool masked = !(opaque && pbo_opaque);
+  BRUSHOBJ ink{};
+  ink.iSolidColor = 0;  // black in the temporary's palette: the mask's ink
+  *ok = render_text(t.bits.surface(), str, inner, opaque, pbo_opaque, masked ? &ink : fore, extra, o,
+                    masked ? static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8)) : mix, shift) &&
+        (masked ? device_flush(pso, t, fore, 0xB8B8, org) : device_flush(pso, t));
+  return true;
+}
+
+}  // namespace
 
 }  // namespace plat::engine
 
@@ -82,12 +147,19 @@ WINGDIAPI BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CL
                                    MIX mix) {
   EngString *s = eng_string(pstro);
   raster::Surface dst;
-  if (!pso || !s || !pboFore || !surface_view(pso, &dst)) {
+  if (!pso || !s || !pboFore) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   try {
     if (EngFont *f = eng_font(pfo)) s->font = f;
+    bool ok = false;
+    if (!surface_view(pso, &dst)) {
+      if (device_text(pso, *s, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix, &ok) && ok)
+        return TRUE;
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
     // The clip object as the engine knows it: a complex clip through its own rectangles.
     raster::Region clip = clip_region(pco, dst.rect());
     raster::Point org = pptlOrg ? raster::Point{pptlOrg->x, pptlOrg->y} : raster::Point{};

@@ -2,11 +2,16 @@
 // batches of lines or Béziers with the sub-path flags (PATHOBJ_vEnumStart, PATHOBJ_bEnum),
 // its bounds (PATHOBJ_vGetBounds), and paths drivers build themselves (EngCreatePath,
 // PATHOBJ_bMoveTo, PATHOBJ_bPolyLineTo, PATHOBJ_bPolyBezierTo, PATHOBJ_bCloseFigure,
-// EngDeletePath).
+// EngDeletePath), and, for driver tests, paths that enumerate given batches.
 #include <windows.h>
 #include <winddi.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "engine/ddi_objects.h"
+#include "platform_test_ddi.h"
 
 namespace plat::engine {
 namespace {
@@ -15,6 +20,18 @@ namespace {
 constexpr size_t kBatch = 1 + 3 * 85;
 
 bool drawable(const raster::Figure &f) { return f.pts.size() >= 2; }
+
+// Paths made by plattest::CreateBatchPath: the batches they answer, verbatim.
+struct BatchPath {
+  std::vector<FLONG> flags;
+  std::vector<std::vector<POINTFIX>> points;
+  size_t next = 0;
+};
+std::mutex g_batch_mu;
+std::map<const EngPath *, BatchPath> &batch_paths() {
+  static std::map<const EngPath *, BatchPath> m;
+  return m;
+}
 
 }  // namespace
 
@@ -56,7 +73,12 @@ using namespace plat;
 using namespace plat::engine;
 
 WINGDIAPI VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ *ppo) {
-  if (EngPath *p = path_from(ppo)) p->fig = p->pos = 0;
+  EngPath *p = path_from(ppo);
+  if (!p) return;
+  p->fig = p->pos = 0;
+  std::lock_guard<std::mutex> g(g_batch_mu);
+  auto it = batch_paths().find(p);
+  if (it != batch_paths().end()) it->second.next = 0;
 }
 
 WINGDIAPI BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ *ppo, PATHDATA *ppd) {
@@ -66,6 +88,20 @@ WINGDIAPI BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ *ppo, PATHDATA *ppd) {
   ppd->count = 0;
   ppd->pptfx = nullptr;
   if (!p) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(g_batch_mu);
+    auto it = batch_paths().find(p);
+    if (it != batch_paths().end()) {
+      BatchPath &b = it->second;
+      if (b.next >= b.flags.size()) return FALSE;
+      p->buf = b.points[b.next];
+      ppd->flags = b.flags[b.next];
+      ppd->count = static_cast<ULONG>(p->buf.size());
+      ppd->pptfx = p->buf.empty() ? nullptr : p->buf.data();
+      ++b.next;
+      return b.next < b.flags.size() ? TRUE : FALSE;
+    }
+  }
   const auto &figs = p->path.figures();
   while (p->fig < figs.size() && !drawable(figs[p->fig])) {
     ++p->fig;
@@ -174,5 +210,41 @@ WINGDIAPI PATHOBJ *APIENTRY EngCreatePath(void) {
 
 WINGDIAPI VOID APIENTRY EngDeletePath(PATHOBJ *ppo) {
   EngPath *p = path_from(ppo);
-  if (p && p->deletable) delete p;
+  if (!p || !p->deletable) return;
+  {
+    std::lock_guard<std::mutex> g(g_batch_mu);
+    batch_paths().erase(p);
+  }
+  delete p;
+}
+
+PATHOBJ *plattest::CreateBatchPath(const PATHDATA *batches, ULONG count) {
+  if (!batches && count) return nullptr;
+  try {
+    BatchPath b;
+    auto holder = std::make_unique<EngPath>();
+    EngPath *p = holder.get();
+    p->deletable = true;
+    bool started = false;
+    for (ULONG i = 0; i < count; ++i) {
+      const PATHDATA &d = batches[i];
+      std::vector<POINTFIX> pts;
+      if (d.pptfx) pts.assign(d.pptfx, d.pptfx + d.count);
+      // The engine's own path holds the points too, for the bounds.
+      for (size_t k = 0; k < pts.size(); ++k) {
+        raster::PointFix q{pts[k].x, pts[k].y};
+        if (!started || ((d.flags & PD_BEGINSUBPATH) && k == 0)) p->path.move_to(q);
+        else p->path.line_to(q);
+        started = true;
+      }
+      b.flags.push_back(d.flags);
+      b.points.push_back(std::move(pts));
+    }
+    p->refresh();
+    std::lock_guard<std::mutex> g(g_batch_mu);
+    batch_paths()[p] = std::move(b);
+    return &holder.release()->po;
+  } catch (...) {
+    return nullptr;
+  }
 }

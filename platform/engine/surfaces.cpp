@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/faults.h"
+#include "engine/eng_calls.h"
 #include "engine/engine_objects.h"
 
 namespace plat::engine {
@@ -237,7 +238,20 @@ void put_pixel_row(BYTE *row, ULONG bpp, LONG x0, LONG x1, ULONG color) {
 
 }  // namespace
 
+namespace {
+BOOL erase_surface(SURFOBJ *pso, RECTL *prcl, ULONG iColor);
+}  // namespace
+
 WINGDIAPI BOOL APIENTRY EngEraseSurface(SURFOBJ *pso, RECTL *prcl, ULONG iColor) {
+  long slot = call_begin(call_of("EngEraseSurface", pso, nullptr, nullptr, prcl, nullptr, nullptr, iColor, 0, nullptr));
+  BOOL ok = erase_surface(pso, prcl, iColor);
+  call_end(slot, ok);
+  return ok;
+}
+
+namespace {
+
+BOOL erase_surface(SURFOBJ *pso, RECTL *prcl, ULONG iColor) {
   if (!pso || !prcl) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -264,3 +278,5 @@ WINGDIAPI BOOL APIENTRY EngEraseSurface(SURFOBJ *pso, RECTL *prcl, ULONG iColor)
   pso->iUniq = s->so.iUniq = g_uniq++;
   return TRUE;
 }
+
+}  // namespace

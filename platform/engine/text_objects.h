@@ -89,8 +89,11 @@ EngString *eng_string(STROBJ *pstro);
 // EngTextOut's drawing into a raster surface: the opaque rectangle (when given with its brush)
 // in the opaque brush with R2_COPYPEN, then the glyphs' foreground pixels and the extra
 // rectangles (a list ended by an empty one; may be null) with the foreground brush under the
-// mix, all through `clip` exactly. False when a brush cannot be drawn by the engine.
+// mix, all through `clip` exactly. False when a brush cannot be drawn by the engine. `shift`
+// moves the drawing (glyphs, rectangles, brush origin) when `dst` stands for part of a larger
+// surface; `clip` is already in dst's pixels.
 bool render_text(const raster::Surface &dst, EngString &str, const raster::Region &clip, const RECTL *opaque,
-                 BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix);
+                 BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix,
+                 raster::Point shift = {});
 
 }  // namespace plat::engine

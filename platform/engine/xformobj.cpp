@@ -2,14 +2,19 @@
 // width and style lengths are vectors) or of a font, its class and matrix (XFORMOBJ_iGetXform,
 // XFORMOBJ_iGetFloatObjXform), and its application to points with defined rounding
 // (XFORMOBJ_bApplyXform): device results round to the nearest pixel or 1/16 pixel, halves
-// upwards, the inverse forms round world results the same way.
+// upwards, the inverse forms round world results the same way; and transforms for driver
+// tests.
 #include <windows.h>
 #include <winddi.h>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/ddi_objects.h"
+#include "platform_test_ddi.h"
 
 namespace plat::engine {
 
@@ -91,4 +96,37 @@ WINGDIAPI BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ *pxo, ULONG iMode, ULONG c
     if (!to_long(rx, &out[i * 2]) || !to_long(ry, &out[i * 2 + 1])) return FALSE;
   }
   return TRUE;
+}
+
+namespace {
+
+// The transforms tests made: only these are deleted by DeleteXform.
+std::mutex g_test_xforms_mu;
+std::set<EngXform *> &test_xforms() {
+  static std::set<EngXform *> s;
+  return s;
+}
+
+}  // namespace
+
+XFORMOBJ *plattest::CreateXform(FLOATL m11, FLOATL m12, FLOATL m21, FLOATL m22) {
+  try {
+    auto x = std::make_unique<EngXform>();
+    x->m11 = m11, x->m12 = m12, x->m21 = m21, x->m22 = m22;
+    std::lock_guard<std::mutex> g(g_test_xforms_mu);
+    test_xforms().insert(x.get());
+    return &x.release()->xo;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void plattest::DeleteXform(XFORMOBJ *pxo) {
+  EngXform *x = xform_from(pxo);
+  if (!x) return;
+  {
+    std::lock_guard<std::mutex> g(g_test_xforms_mu);
+    if (!test_xforms().erase(x)) return;
+  }
+  delete x;
 }

@@ -13,7 +13,7 @@ namespace plat::gdi {
 namespace {
 
 // The pattern of a DIB pattern brush: the packed DIB is copied, and its pixels are kept as
-// a bitmap in the DIB's own format, top row first.
+// a bitmap in the DIB's own format and direction.
 bool dib_pattern(Brush &b, const void *packed, size_t avail, UINT usage, DWORD *error) {
   DibInfo d;
   if (!parse_dib_info(packed, avail, usage, nullptr, &d) || d.compression == BI_RLE8 || d.compression == BI_RLE4) {
@@ -29,7 +29,8 @@ bool dib_pattern(Brush &b, const void *packed, size_t avail, UINT usage, DWORD *
   b.packed_dib.assign(p, p + total);
   const BYTE *bits = b.packed_dib.data() + d.bits_offset();
   raster::Surface src = dib_surface(d, bits);
-  auto bm = std::make_shared<raster::Bitmap>(d.width, d.height, d.format(), true, d.colors);
+  // Kept in the DIB's own direction: a driver realising the brush sees it as the DIB is.
+  auto bm = std::make_shared<raster::Bitmap>(d.width, d.height, d.format(), d.top_down, d.colors);
   if (d.compression == BI_BITFIELDS) bm->set_masks(d.masks[0], d.masks[1], d.masks[2]);
   convert_rows(src, 0, bm->surface(), 0, d.height, d.width);
   b.pattern = std::move(bm);

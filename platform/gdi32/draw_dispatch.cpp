@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/brush_dither.h"
 #include "engine/ddi_objects.h"
 #include "engine/engine_objects.h"
 #include "gdi32/printer_dc.h"
@@ -324,8 +325,15 @@ std::unique_ptr<EngBrush> build_brush(DrawTarget &t, const BrushSpec &s) {
     case BS_SOLID:
       b->rgb = rgb;
       if (s.dither && t.layout.format == raster::Format::Bpp1 && !exact_palette_colour(t.layout, rgb)) {
-        // A colour a monochrome device cannot show is halftoned into a pattern.
-        b->pattern = std::make_shared<raster::Bitmap>(raster::halftone_pattern(rgb));
+        // A colour a monochrome device cannot show is halftoned into a pattern: the driver's
+        // dither when its DrvDitherColor gives one, else the engine's own halftone.
+        engine::DitherResult d;
+        if (t.printer && t.so)
+          d = engine::dither_color(driver_fn<PFN_DrvDitherColor>(*t.printer, INDEX_DrvDitherColor), t.so->dhpdev,
+                                   t.printer->pdev.devinfo, t.layout, rgb);
+        if (d.kind == engine::DitherKind::Solid) b->bo.iSolidColor = d.solid;
+        else if (d.kind == engine::DitherKind::Pattern) b->pattern = d.pattern;
+        else b->pattern = std::make_shared<raster::Bitmap>(raster::halftone_pattern(rgb));
       } else {
         b->bo.iSolidColor = raster::rgb_to_pixel(t.layout, rgb);
       }
@@ -463,6 +471,13 @@ std::unique_ptr<EngPath> make_pathobj(const raster::Path &p, bool keep_curves) {
 
 bool hooked(const DrawTarget &t, FLONG hook) { return t.printer && t.so && (t.hooks & hook); }
 
+// DrvBitBlt gets its brush origin in page coordinates, as the system hands it on: a band's
+// driver moves it by the band's top itself so that patterns continue from band to band
+// (its other coordinates are the band's own).
+POINTL page_brush_origin(const DrawTarget &t, POINTL band_org) {
+  return POINTL{band_org.x + t.offset.x, band_org.y + t.offset.y};
+}
+
 // The engine draws an operation on a surface without bits: into a temporary bitmap of its
 // bounds, whose painted pixels go to the driver's DrvCopyBits or DrvBitBlt.
 bool via_temp(DrawTarget &t, const raster::Rect &bounds, const std::function<bool(DrawTarget &)> &draw,
@@ -584,7 +599,8 @@ bool do_fill(DrawTarget &t, const raster::Path &p, const raster::Region &clip, B
   if (hooked(t, HOOK_BITBLT) && raster::rop4_foreground(rop4) == raster::rop4_background(rop4))
     if (auto fn = driver_fn<PFN_DrvBitBlt>(*t.printer, INDEX_DrvBitBlt)) {
       RECTL r = to_rectl(area.bounds());
-      if (fn(t.so, nullptr, nullptr, &c.co, nullptr, &r, nullptr, nullptr, bo, &porg, rop4)) return true;
+      POINTL page_org = page_brush_origin(t, porg);
+      if (fn(t.so, nullptr, nullptr, &c.co, nullptr, &r, nullptr, nullptr, bo, &page_org, rop4)) return true;
     }
   return via_temp(t, area.bounds(), [&](DrawTarget &tt) {
     raster::Path q = p;
@@ -687,9 +703,13 @@ std::shared_ptr<raster::Bitmap> to_mono_by_bk(const SourceSpec &s) {
   return b;
 }
 
+// A memory DC's monochrome bitmap takes colour sources converted by GDI's rule; a printer's
+// driver gets the source as it is, with its colour translation, and halftones it itself (as
+// does the engine drawing for it).
 SourceSpec prepared_source(const DrawTarget &t, const SourceSpec &s) {
   SourceSpec r = s;
-  if (s.bits && t.layout.format == raster::Format::Bpp1 && s.bits->surface().format != raster::Format::Bpp1)
+  if (s.bits && !t.printer && t.layout.format == raster::Format::Bpp1 &&
+      s.bits->surface().format != raster::Format::Bpp1)
     r.bits = to_mono_by_bk(s);
   return r;
 }
@@ -756,7 +776,8 @@ bool exec(DrawTarget &t, const PaintOp &op) {
   if (hooked(t, HOOK_BITBLT) && raster::rop4_foreground(rop4) == raster::rop4_background(rop4))
     if (auto fn = driver_fn<PFN_DrvBitBlt>(*t.printer, INDEX_DrvBitBlt)) {
       RECTL r = to_rectl(area.bounds());
-      if (fn(t.so, nullptr, nullptr, &c.co, nullptr, &r, nullptr, nullptr, &b->bo, &porg, rop4)) return true;
+      POINTL page_org = page_brush_origin(t, porg);
+      if (fn(t.so, nullptr, nullptr, &c.co, nullptr, &r, nullptr, nullptr, &b->bo, &page_org, rop4)) return true;
     }
   if (hooked(t, HOOK_FILLPATH) && fill_mode_hooked(t, raster::FillMode::Alternate))
     if (auto fn = driver_fn<PFN_DrvFillPath>(*t.printer, INDEX_DrvFillPath)) {
@@ -817,10 +838,12 @@ bool exec(DrawTarget &t, const BlitOp &op0) {
       if (auto fn = driver_fn<PFN_DrvCopyBits>(*t.printer, INDEX_DrvCopyBits))
         if (fn(t.so, src_so, &c.co, pxlo, &rd, &sorg)) return true;
     if (hooked(t, HOOK_BITBLT))
-      if (auto fn = driver_fn<PFN_DrvBitBlt>(*t.printer, INDEX_DrvBitBlt))
+      if (auto fn = driver_fn<PFN_DrvBitBlt>(*t.printer, INDEX_DrvBitBlt)) {
+        POINTL page_org = page_brush_origin(t, porg);
         if (fn(t.so, src_so, mask_so, &c.co, pxlo, &rd, src_so ? &sorg : nullptr, mask_so ? &morg : nullptr,
-               bo_of(b), &porg, op.rop4 & 0xFFFF))
+               bo_of(b), &page_org, op.rop4 & 0xFFFF))
           return true;
+      }
   }
   auto draw = [&](DrawTarget &tt) {
     int32_t dx = tt.offset.x - t.offset.x, dy = tt.offset.y - t.offset.y;

@@ -112,4 +112,42 @@ PLATTEST_API size_t OpenPrinterHandles();
 // so tests can check that objects are freed.
 PLATTEST_API size_t GdiObjectCount();
 
+// ---- the graphics engine (engine/) ----
+// One call of an engine drawing service as a driver made it: EngBitBlt, EngCopyBits,
+// EngStretchBlt, EngStretchBltROP, EngGradientFill or EngEraseSurface. Rectangles and the
+// origin are as passed (EngBitBlt and EngCopyBits: the source point in source_rect's left and
+// top); `mode` is the stretch or gradient mode, or the colour EngEraseSurface fills with.
+struct EngineCall {
+  std::string call;
+  bool target_device = false;       // the target is a device surface
+  ULONG target_format = 0;
+  const void *target_surface = nullptr;
+  ULONG source_format = 0;          // 0: no source
+  bool has_mask = false;
+  RECTL target_rect{};
+  RECTL source_rect{};
+  bool has_origin = false;          // brush, halftone or dither origin
+  POINTL origin{};
+  ULONG mode = 0;
+  DWORD rop4 = 0;
+  bool has_brush = false;
+  ULONG brush_colour = 0;
+  bool has_colour_adjustment = false;
+  WORD colour_adjustment_flags = 0; // COLORADJUSTMENT caFlags
+  std::vector<ULONG> vertex_colours; // EngGradientFill: 0xBBGGRR of each vertex (high bytes)
+  BOOL result = FALSE;
+  bool ended = false;
+};
+// Starts (true) or stops recording the engine calls of this process; either way the record
+// is emptied.
+PLATTEST_API void RecordEngineCalls(bool on);
+// The calls recorded, in the order they began; only those named `call` when given.
+PLATTEST_API std::vector<EngineCall> EngineCalls(const char *call = nullptr);
+// An engine device (HDEV) for a driver's PDEV outside any device context, so that a driver's
+// device surface associated with it gets the engine's drawing back through the driver
+// functions given (indexed by the standard INDEX_Drv* numbers, INDEX_LAST entries, kept alive
+// by the caller), as on a printer DC. Deleted with DeleteEngineDevice.
+PLATTEST_API HANDLE CreateEngineDevice(void *dhpdev, void *const *driver_fns);
+PLATTEST_API void DeleteEngineDevice(HANDLE hdev);
+
 }  // namespace plattest

@@ -110,7 +110,7 @@ TEST_F(RasterTest, InkRowsSeparatedByWhiteAreBlocksOfTheirOwn) {
 }
 
 TEST_F(RasterTest, ImagesComeBackPixelForPixelThroughEveryWriter) {
-  const char *kinds[] = {"solid", "checker", "noise", "text", "repeat", "edges"};
+  const char *kinds[] = {"blank", "solid", "checker", "noise", "text", "repeat", "edges"};
   const int widths[] = {1, 8, 13, 100, 803};
   for (LONG method : {LONG(RASTER_METHOD_ADAPTIVE), LONG(RASTER_METHOD_DELTAROW), LONG(RASTER_METHOD_NONE)}) {
     for (const char *kind : kinds) {

@@ -50,6 +50,13 @@ bool Print(const Options &options, Result *result, std::string *error);
 // The documents.
 int SamplePageCount();
 void DrawSamplePage(HDC dc, int page);
+// Where the sample document draws its bitmaps on `page` (device pixels of `dc`), with their
+// bits per pixel; none on pages without bitmaps.
+struct SampleBitmap {
+  RECT rect;
+  int bitsPerPixel;
+};
+std::vector<SampleBitmap> SampleBitmaps(HDC dc, int page);
 // Plain-text pages of `text` in a monospaced face.
 std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage);
 

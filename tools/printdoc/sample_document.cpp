@@ -104,6 +104,19 @@ void Bitmap(HDC dc, int x, int y, int size, int bits) {
 
 int SamplePageCount() { return kPages; }
 
+std::vector<SampleBitmap> SampleBitmaps(HDC dc, int page) {
+  if (page < 2) return {};  // the bitmaps page is the last one, as DrawSamplePage draws it
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  const int left = dpi / 2, top = dpi / 2 + dpi / 2;
+  std::vector<SampleBitmap> out;
+  const int bits[] = {1, 8, 24};
+  for (int i = 0; i < 3; ++i) {
+    const int x = left + i * 3 * dpi / 2;
+    out.push_back({{x, top, x + dpi, top + dpi}, bits[i]});
+  }
+  return out;
+}
+
 void DrawSamplePage(HDC dc, int page) {
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   const int unit = dpi / 4;
@@ -130,10 +143,8 @@ void DrawSamplePage(HDC dc, int page) {
       break;
     default:
       Text(dc, left, y, u"Arial", 14, FW_BOLD, u"Bitmaps of 1, 8 and 24 bits per pixel");
-      y += dpi / 2;
-      Bitmap(dc, left, y, dpi, 1);
-      Bitmap(dc, left + 3 * dpi / 2, y, dpi, 8);
-      Bitmap(dc, left + 3 * dpi, y, dpi, 24);
+      for (const SampleBitmap &b : SampleBitmaps(dc, page))
+        Bitmap(dc, b.rect.left, b.rect.top, b.rect.right - b.rect.left, b.bitsPerPixel);
       break;
   }
 }

@@ -18,6 +18,9 @@
 //     refuse=A+B       the named hooks (StrokePath, FillPath, ...) log and answer FALSE
 //     punt             hooks on a device surface call the engine too
 //     out=PATH         where the page bitmap goes: "DRAWPAGE w h bpp stride\n" then the rows
+//     dither=WxH       DEVINFO's dither cell (cxDither, cyDither); DrvDitherColor then answers
+//                      ditheranswer=N (default 2, DCR_HALFTONE); for DCR_DRIVER it fills the
+//                      cell with vertical stripes, ink on even columns
 #include <windows.h>
 #include <winddi.h>
 
@@ -97,6 +100,8 @@ struct Pdev {
   LONG stride = 0;
   std::string refuse;
   int realizations = 0;
+  int dither_cx = 0, dither_cy = 0;
+  ULONG dither_answer = 2;
 };
 
 Pdev *pdev_of(SURFOBJ *so) {
@@ -264,6 +269,15 @@ DHPDEV APIENTRY DEnablePDEV(DEVMODEW *, LPWSTR, ULONG cpat, HSURF *patterns, ULO
     p->hpal = EngCreatePalette(PAL_INDEXED, 2, entries, 0, 0, 0);
   }
   devinfo->hpalDefault = p->hpal;
+  if (control("dither", &v)) {
+    int dx = 0, dy = 0;
+    std::sscanf(v.c_str(), "%dx%d", &dx, &dy);
+    devinfo->cxDither = static_cast<USHORT>(dx);
+    devinfo->cyDither = static_cast<USHORT>(dy);
+    p->dither_cx = dx;
+    p->dither_cy = dy;
+  }
+  if (control("ditheranswer", &v)) p->dither_answer = static_cast<ULONG>(std::atoi(v.c_str()));
   return reinterpret_cast<DHPDEV>(p);
 }
 
@@ -366,6 +380,19 @@ BOOL APIENTRY DNextBand(SURFOBJ *so, POINTL *origin) {
 
 // ---- Drawing hooks ----
 
+ULONG APIENTRY DDitherColor(DHPDEV d, ULONG mode, ULONG rgb, ULONG *pul) {
+  auto *p = reinterpret_cast<Pdev *>(d);
+  log_line("DrvDitherColor mode=" + std::to_string(mode) + " rgb=" + hex(rgb));
+  if (!p || p->signature != kSignature || !pul) return 2;
+  if (p->dither_answer == 1) {
+    // The standard bitmap the engine sized: rows of whole dwords, a 0 bit is ink.
+    const size_t row = ((static_cast<size_t>(p->dither_cx) + 31) / 32) * 4;
+    auto *bytes = reinterpret_cast<BYTE *>(pul);
+    for (int y = 0; y < p->dither_cy; ++y) std::memset(bytes + row * static_cast<size_t>(y), 0x55, row);
+  }
+  return p->dither_answer;
+}
+
 BOOL APIENTRY DRealizeBrush(BRUSHOBJ *pbo, SURFOBJ *trg, SURFOBJ *pat, SURFOBJ *mask, XLATEOBJ *xlo, ULONG hatch) {
   Pdev *p = pdev_of(trg);
   std::string s = "DrvRealizeBrush hatch=" + std::to_string(hatch) + " " + surf_desc("pat", pat) +
@@ -373,6 +400,7 @@ BOOL APIENTRY DRealizeBrush(BRUSHOBJ *pbo, SURFOBJ *trg, SURFOBJ *pat, SURFOBJ *
   if (pat && pat->pvScan0)
     for (LONG y = 0; y < pat->sizlBitmap.cy && y < 8; ++y)
       s += hex(static_cast<BYTE *>(pat->pvScan0)[static_cast<ptrdiff_t>(y) * pat->lDelta]) + "/";
+  if (pat) s += std::string(" dir=") + (pat->lDelta < 0 ? "up" : "down");
   log_line(s);
   if (refused(trg, "RealizeBrush")) return FALSE;
   auto *rb = static_cast<ULONG *>(BRUSHOBJ_pvAllocRbrush(pbo, 2 * sizeof(ULONG)));
@@ -536,6 +564,7 @@ TESTDRV_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA *ded
       {INDEX_DrvStartBanding, as_pfn(DStartBanding)},
       {INDEX_DrvNextBand, as_pfn(DNextBand)},
       {INDEX_DrvRealizeBrush, as_pfn(DRealizeBrush)},
+      {INDEX_DrvDitherColor, as_pfn(DDitherColor)},
       {INDEX_DrvStrokePath, as_pfn(DStrokePath)},
       {INDEX_DrvFillPath, as_pfn(DFillPath)},
       {INDEX_DrvStrokeAndFillPath, as_pfn(DStrokeAndFillPath)},
