@@ -52,7 +52,8 @@ void load_facts() {
     unsigned a = 5, b = 0;
     if (std::sscanf(v, "%u.%u", &a, &b) >= 1) { f.version_major = a; f.version_minor = b; }
   }
-  if (auto v = env("VARKO_CSD_VERSION")) f.csd_version = v;
+  // An empty text is a machine without a service pack, not an unset fact.
+  if (const char *v = std::getenv("VARKO_CSD_VERSION")) f.csd_version = v;
   if (auto v = env("VARKO_COUNTRY")) f.country = v;
   if (auto v = env("VARKO_USER")) f.user_name = v;
   if (auto v = env("VARKO_LOCALE_FAILS")) f.locale_fails = *v == '1';

@@ -23,7 +23,9 @@ struct MachineFacts {
   DWORD version_major = 5;    // Windows 2000
   DWORD version_minor = 0;
   DWORD build = 2195;
-  std::string csd_version;    // service-pack text
+  // Service-pack text: the last service pack of Windows 2000, so that software which works
+  // around the faults of earlier ones (gradient colours of the graphics engine) does not.
+  std::string csd_version = "Service Pack 4";
   std::string country = "1";  // LOCALE_ICOUNTRY
   std::string decimal = ".";  // LOCALE_SDECIMAL default
   std::string measure = "1";  // LOCALE_IMEASURE: 0 metric, 1 U.S.

@@ -42,7 +42,7 @@ TEST_F(SysinfoTest, VersionDefaultsToWindows2000) {
   EXPECT_EQ(v.dwMinorVersion, 0u);
   EXPECT_EQ(v.dwBuildNumber, 2195u);
   EXPECT_EQ(v.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
-  EXPECT_EQ(v.szCSDVersion[0], 0);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(v.szCSDVersion)), u"Service Pack 4");
   EXPECT_EQ(GetVersion(), (2195u << 16) | 5u);
 }
 
