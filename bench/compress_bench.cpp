@@ -63,51 +63,44 @@ void Report(benchmark::State &state, size_t outBytes, size_t transfers) {
   state.counters["ratio"] = static_cast<double>(kRow) * kH / (outBytes ? static_cast<double>(outBytes) : 1.0);
 }
 
-void BM_Method0(benchmark::State &state) {
+// One row method over the page: `encode` compresses row y (into `out`, kRow bytes) and gives
+// the bytes it sends for it; each row is one transfer.
+template <typename Encode>
+void RowMethod(benchmark::State &state, Encode encode) {
   const auto &page = Page(static_cast<Content>(state.range(0)));
   std::vector<BYTE> out(kRow);
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
     for (int y = 0; y < kH; ++y) {
-      memcpy(out.data(), &page[static_cast<size_t>(y) * kRow], kRow);
+      bytes += encode(&page[static_cast<size_t>(y) * kRow], y, out.data());
       benchmark::DoNotOptimize(out.data());
-      bytes += kRow;
     }
   }
   Report(state, bytes, kH);
+}
+
+void BM_Method0(benchmark::State &state) {
+  RowMethod(state, [](const BYTE *row, int, BYTE *out) -> size_t {
+    memcpy(out, row, kRow);
+    return kRow;
+  });
 }
 
 void BM_Method2(benchmark::State &state) {
-  const auto &page = Page(static_cast<Content>(state.range(0)));
-  std::vector<BYTE> out(kRow);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (int y = 0; y < kH; ++y) {
-      const DWORD n = pdlPackBits(&page[static_cast<size_t>(y) * kRow], out.data(), kRow);
-      // a row PackBits cannot shorten is one literal stretch per 128 bytes
-      bytes += n != PCL_NOT_ENCODED ? n : kRow + (kRow + PACKBITS_MAX_RUN - 1) / PACKBITS_MAX_RUN;
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  Report(state, bytes, kH);
+  RowMethod(state, [](const BYTE *row, int, BYTE *out) -> size_t {
+    const DWORD n = pdlPackBits(row, out, kRow);
+    // a row PackBits cannot shorten is one literal stretch per 128 bytes
+    return n != PCL_NOT_ENCODED ? n : kRow + (kRow + PACKBITS_MAX_RUN - 1) / PACKBITS_MAX_RUN;
+  });
 }
 
 void BM_Method3(benchmark::State &state) {
-  const auto &page = Page(static_cast<Content>(state.range(0)));
-  std::vector<BYTE> out(kRow);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = kRow;  // the first row has no seed and goes unencoded
-    for (int y = 1; y < kH; ++y) {
-      const BYTE *row = &page[static_cast<size_t>(y) * kRow];
-      const DWORD n = pdlDeltaRow(row - kRow, row, out.data(), kRow, 0xFF);
-      bytes += n != PCL_NOT_ENCODED ? n : kRow;
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  Report(state, bytes, kH);
+  RowMethod(state, [](const BYTE *row, int y, BYTE *out) -> size_t {
+    if (y == 0) return kRow;  // the first row has no seed and goes unencoded
+    const DWORD n = pdlDeltaRow(row - kRow, row, out, kRow, 0xFF);
+    return n != PCL_NOT_ENCODED ? n : kRow;
+  });
 }
 
 void BM_Method5(benchmark::State &state) {

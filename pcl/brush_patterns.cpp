@@ -86,6 +86,11 @@ BOOL SendPattern(PDEV *pdev, LONG id, ULONG width, ULONG height, const BYTE *row
             pdlOutput(pdev, LANG_PCL, header, sizeof header) > 0 && pdlOutput(pdev, LANG_PCL, rows, size) > 0;
   pdlSetOutputDataType(pdev, FALSE);
   ForgetSelectedUserPattern(pdev);
+  // A reused id now names other bits: an HP-GL/2 fill or screen that names it is chosen
+  // again before the next drawing.
+  VECTORSTATE &v = PdevGraphics(pdev)->vector;
+  if (v.iFillKind == FILL_KIND_PATTERN && v.iFillId == id) v.iFillKind = VECTOR_UNSET;
+  if (v.iScreenKind == FILL_KIND_PATTERN && v.iScreenId == id) v.iScreenKind = VECTOR_UNSET;
   return ok ? TRUE : FALSE;
 }
 

@@ -97,6 +97,19 @@ BOOL Fill(PDEV *pdev, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, MIX mix, FLONG 
   return Done(pdev, pdlForEachClipWindow(pdev, pco, &bounds, Prepare, &d, pdlPolygonDraw, &d.polygon));
 }
 
+// The PDEV a path hook draws for, its vector object begun; null when the hook fails at once (a
+// surface not of a vector page, or no path: refused, the object ended again).
+PDEV *BeginPathHook(SURFOBJ *pso, PATHOBJ *ppo) {
+  PDEV *pdev = VectorPdev(pso);
+  if (!pdev) return nullptr;
+  pdlBeginVectorObject(pdev);
+  if (!ppo) {
+    Refuse(pdev);
+    return nullptr;
+  }
+  return pdev;
+}
+
 }  // namespace
 
 BOOL APIENTRY pdlPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix) {
@@ -117,10 +130,8 @@ BOOL APIENTRY pdlPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBr
 BOOL APIENTRY pdlStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo,
                             POINTL *pptlBrushOrg, LINEATTRS *plineattrs, MIX mix) {
   (void)pptlBrushOrg;
-  PDEV *pdev = VectorPdev(pso);
+  PDEV *pdev = BeginPathHook(pso, ppo);
   if (!pdev) return FALSE;
-  pdlBeginVectorObject(pdev);
-  if (!ppo) return Refuse(pdev);
   if (pdlInOutlineMode(pdev)) mix = pdlOutlineMix(pdev);
   return Stroke(pdev, ppo, pco, pxo, pbo, plineattrs, mix);
 }
@@ -128,10 +139,8 @@ BOOL APIENTRY pdlStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *
 BOOL APIENTRY pdlFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix,
                           FLONG flOptions) {
   (void)pptlBrushOrg;
-  PDEV *pdev = VectorPdev(pso);
+  PDEV *pdev = BeginPathHook(pso, ppo);
   if (!pdev) return FALSE;
-  pdlBeginVectorObject(pdev);
-  if (!ppo) return Refuse(pdev);
   return Fill(pdev, ppo, pco, pbo, mix, flOptions);
 }
 
@@ -139,10 +148,8 @@ BOOL APIENTRY pdlStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFO
                                    LINEATTRS *plineattrs, BRUSHOBJ *pboFill, POINTL *pptlBrushOrg, MIX mixFill,
                                    FLONG flOptions) {
   (void)pptlBrushOrg;
-  PDEV *pdev = VectorPdev(pso);
+  PDEV *pdev = BeginPathHook(pso, ppo);
   if (!pdev) return FALSE;
-  pdlBeginVectorObject(pdev);
-  if (!ppo) return Refuse(pdev);
   // Outline mode changes fills into outlines: GDI's fallback of a fill and a stroke of their
   // own lets each of them follow it.
   if (pdlInOutlineMode(pdev)) return Refuse(pdev);

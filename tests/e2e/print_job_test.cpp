@@ -5,20 +5,16 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cdevmode.h"
-#include "machine_test.h"
+#include "e2e_page.h"
 #include "mcb.h"
 #include "modeldata.h"
 #include "pcl_tokens.h"
-#include "platform_test.h"
 #include "printerdata.h"
-#include "printjob.h"
 
 namespace {
 
@@ -26,47 +22,21 @@ using pcltok::Count;
 using pcltok::Kind;
 using pcltok::Tokenize;
 
-class PrintJob : public plattest::MachineTest {
+// The expected commands are those of an A4 machine: the default paper follows the machine's
+// country (a machine of country 1, the United States, prints on Letter).
+class PrintJob : public e2etest::PrinterTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    // The expected commands are those of an A4 machine: the default paper follows the
-    // machine's country (a machine of country 1, the United States, prints on Letter).
-    plattest::SetCountry("49");
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
+    PrinterTest::SetUp();
     options_.output = root() + "/job.prn";
     options_.sample = true;
   }
 
-  std::string Output() {
-    std::ifstream in(options_.output, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Output() { return e2etest::ReadFile(options_.output); }
 
   // A job drawn by `draw` on each of `pages` pages, with the options' DEVMODE.
   bool Job(int pages, const std::function<void(HDC, int)> &draw) {
-    std::vector<BYTE> dm;
-    std::string error;
-    if (!printdoc::BuildDevmode(options_, &dm, &error)) return false;
-    HDC dc = CreateDCW(nullptr, printdoc::kDefaultPrinter, nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
-    if (!dc) return false;
-    std::u16string out = printdoc::WindowsPath(options_.output);
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = u"Doc";
-    doc.lpszOutput = out.c_str();
-    bool ok = StartDocW(dc, &doc) > 0;
-    for (int p = 0; ok && p < pages; ++p) {
-      ok = StartPage(dc) > 0;
-      if (ok && draw) draw(dc, p);
-      ok = ok && EndPage(dc) > 0;
-    }
-    ok = (EndDoc(dc) > 0) && ok;
-    DeleteDC(dc);
-    return ok;
+    return e2etest::PrintPages(options_, u"Doc", pages, draw).ok;
   }
 
   // Stores the printer's installable options with the duplex unit fitted, as the printer's

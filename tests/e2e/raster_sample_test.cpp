@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "machine_test.h"
+#include "e2e_page.h"
 #include "pcl_raster_decode.h"
 #include "pcl_tokens.h"
-#include "printjob.h"
 
 namespace {
 
@@ -94,15 +93,9 @@ std::string Difference(const pcltest::InkBitmap &printed, const pcltest::InkBitm
   return o.str();
 }
 
-class RasterSample : public plattest::MachineTest {
+// On an A4 machine.
+class RasterSample : public e2etest::PrinterTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    plattest::SetCountry("49");  // A4
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
-  }
-
   printdoc::Options Raster(const std::string &name, int resolution, bool landscape, int paper = 0) {
     printdoc::Options o;
     o.paper = paper;
@@ -119,10 +112,7 @@ class RasterSample : public plattest::MachineTest {
     std::string error;
     EXPECT_TRUE(printdoc::Print(o, &r, &error)) << error;
     EXPECT_EQ(r.pages, expectedPages);
-    std::ifstream in(o.output, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return e2etest::ReadFile(o.output);
   }
 
   // The page as the platform's GDI draws it on a 1-bpp bitmap of the printable area, through a
@@ -131,48 +121,16 @@ class RasterSample : public plattest::MachineTest {
   // bit per pixel.
   pcltest::InkBitmap Reference(const printdoc::Options &o, int page, PageCaps *caps,
                                std::vector<printdoc::SampleBitmap> *colourBitmaps) {
-    std::vector<BYTE> dm;
-    std::string error;
-    EXPECT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
-    HDC printer = CreateDCW(nullptr, o.printer.c_str(), nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
-    EXPECT_NE(printer, nullptr);
-    if (!printer) return {};
-    caps->dpi = GetDeviceCaps(printer, LOGPIXELSX);
-    caps->cx = GetDeviceCaps(printer, HORZRES);
-    caps->cy = GetDeviceCaps(printer, VERTRES);
-    HDC mem = CreateCompatibleDC(printer);
-    struct {
-      BITMAPINFOHEADER h;
-      RGBQUAD colours[2];
-    } info{};
-    info.h.biSize = sizeof info.h;
-    info.h.biWidth = caps->cx;
-    info.h.biHeight = -caps->cy;  // top-down
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 1;
-    info.h.biCompression = BI_RGB;
-    info.colours[1] = {0xFF, 0xFF, 0xFF, 0};
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    EXPECT_NE(bitmap, nullptr);
-    pcltest::InkBitmap out(caps->cx, caps->cy);
-    if (bitmap && bits) {
-      HGDIOBJ old = SelectObject(mem, bitmap);
-      PatBlt(mem, 0, 0, caps->cx, caps->cy, WHITENESS);
+    const e2etest::InkPage drawn = e2etest::DrawInk(o, [&](HDC mem) {
       printdoc::DrawSamplePage(mem, page);
       for (const printdoc::SampleBitmap &b : printdoc::SampleBitmaps(mem, page))
         if (b.bitsPerPixel > 1) colourBitmaps->push_back(b);
-      const int stride = ((caps->cx + 31) / 32) * 4;
-      const BYTE *p = static_cast<const BYTE *>(bits);
-      for (int y = 0; y < caps->cy; ++y)
-        for (int x = 0; x < caps->cx; ++x)
-          if (!((p[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1)) out.Set(x, y);
-      SelectObject(mem, old);
-      DeleteObject(bitmap);
-    }
-    DeleteDC(mem);
-    DeleteDC(printer);
-    return out;
+    });
+    EXPECT_TRUE(drawn.ok) << drawn.error;
+    caps->dpi = drawn.dpi;
+    caps->cx = drawn.cx;
+    caps->cy = drawn.cy;
+    return drawn.ink;
   }
 };
 

@@ -4,32 +4,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "machine_test.h"
-#include "platform_test.h"
-#include "printjob.h"
+#include "e2e_page.h"
+#include "hpgl_encoded.h"
 
 namespace {
 
-// The encoded polyline form of a coordinate pair (base-64 digits, the last one from 191 up),
-// written here from the language's definition.
-std::string PE(long x, long y) {
-  std::string s;
-  for (long v : {x, y}) {
-    unsigned long long z = v >= 0 ? 2ull * v : 1ull - 2ull * v;
-    while (z >= 64) {
-      s += static_cast<char>(63 + z % 64);
-      z /= 64;
-    }
-    s += static_cast<char>(191 + z);
-  }
-  return s;
-}
+using pcltest::PE;
 
 size_t Occurrences(const std::string &s, const std::string &what) {
   size_t n = 0;
@@ -37,42 +20,17 @@ size_t Occurrences(const std::string &s, const std::string &what) {
   return n;
 }
 
-class VectorPage : public plattest::MachineTest {
+class VectorPage : public e2etest::PrinterTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    plattest::SetCountry("49");
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
+    PrinterTest::SetUp();
     options_.output = root() + "/job.prn";
     options_.settings.push_back({"iGraphicsMode", 1});  // vector render mode (the default)
   }
 
-  std::string Output() {
-    std::ifstream in(options_.output, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Output() { return e2etest::ReadFile(options_.output); }
 
-  bool Page(const std::function<void(HDC)> &draw) {
-    std::vector<BYTE> dm;
-    std::string error;
-    if (!printdoc::BuildDevmode(options_, &dm, &error)) return false;
-    HDC dc = CreateDCW(nullptr, printdoc::kDefaultPrinter, nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
-    if (!dc) return false;
-    std::u16string out = printdoc::WindowsPath(options_.output);
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = u"Vector";
-    doc.lpszOutput = out.c_str();
-    bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
-    if (ok) draw(dc);
-    ok = ok && EndPage(dc) > 0;
-    ok = (EndDoc(dc) > 0) && ok;
-    DeleteDC(dc);
-    return ok;
-  }
+  bool Page(const std::function<void(HDC)> &draw) { return e2etest::PrintPage(options_, u"Vector", draw).ok; }
 
   printdoc::Options options_;
 };

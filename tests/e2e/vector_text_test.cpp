@@ -6,93 +6,42 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "machine_test.h"
+#include "e2e_page.h"
 #include "pcl_raster_decode.h"
-#include "printjob.h"
 
 namespace {
 
-class VectorText : public plattest::MachineTest {
+// The machine keeps the country it starts with, and the page the paper that country gives.
+class VectorText : public e2etest::PrinterTest {
  protected:
+  VectorText() : PrinterTest(nullptr) {}
+
   void SetUp() override {
-    MachineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
+    PrinterTest::SetUp();
     options_.output = root() + "/job.prn";
     options_.settings.push_back({"iGraphicsMode", 1});  // vector render mode
   }
 
-  HDC PrinterDc() {
-    std::vector<BYTE> dm;
-    std::string error;
-    EXPECT_TRUE(printdoc::BuildDevmode(options_, &dm, &error)) << error;
-    return CreateDCW(nullptr, printdoc::kDefaultPrinter, nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
-  }
-
   // Prints one page drawn by `draw` and returns the job's bytes.
   std::string Print(const std::function<void(HDC)> &draw) {
-    HDC dc = PrinterDc();
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return {};
-    cx_ = GetDeviceCaps(dc, HORZRES);
-    cy_ = GetDeviceCaps(dc, VERTRES);
-    std::u16string out = printdoc::WindowsPath(options_.output);
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = u"Text";
-    doc.lpszOutput = out.c_str();
-    bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
-    if (ok) draw(dc);
-    ok = ok && EndPage(dc) > 0;
-    ok = (EndDoc(dc) > 0) && ok;
-    DeleteDC(dc);
-    EXPECT_TRUE(ok);
-    std::ifstream in(options_.output, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const e2etest::PrintedJob job = e2etest::PrintPage(options_, u"Text", draw);
+    EXPECT_TRUE(job.ok) << job.error;
+    cx_ = job.cx;
+    cy_ = job.cy;
+    return job.bytes;
   }
 
   // The same drawing on a 1-bpp bitmap of the printable area, through a memory DC made
   // compatible with the printer's, as ink.
   pcltest::InkBitmap Reference(const std::function<void(HDC)> &draw) {
-    HDC printer = PrinterDc();
-    HDC mem = CreateCompatibleDC(printer);
-    struct {
-      BITMAPINFOHEADER h;
-      RGBQUAD colours[2];
-    } info{};
-    info.h.biSize = sizeof info.h;
-    info.h.biWidth = cx_;
-    info.h.biHeight = -cy_;
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 1;
-    info.colours[1] = {0xFF, 0xFF, 0xFF, 0};
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    pcltest::InkBitmap out(cx_, cy_);
-    EXPECT_NE(bitmap, nullptr);
-    if (bitmap && bits) {
-      HGDIOBJ old = SelectObject(mem, bitmap);
-      PatBlt(mem, 0, 0, cx_, cy_, WHITENESS);
-      draw(mem);
-      const int stride = ((cx_ + 31) / 32) * 4;
-      const BYTE *p = static_cast<const BYTE *>(bits);
-      for (int y = 0; y < cy_; ++y)
-        for (int x = 0; x < cx_; ++x)
-          if (!((p[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1)) out.Set(x, y);
-      SelectObject(mem, old);
-      DeleteObject(bitmap);
-    }
-    DeleteDC(mem);
-    DeleteDC(printer);
-    return out;
+    const e2etest::InkPage drawn = e2etest::DrawInk(options_, draw);
+    EXPECT_TRUE(drawn.ok) << drawn.error;
+    EXPECT_EQ(drawn.cx, cx_);
+    EXPECT_EQ(drawn.cy, cy_);
+    return drawn.ink;
   }
 
   printdoc::Options options_;

@@ -2,13 +2,10 @@
 // PatBlt on a printer of this driver land in the band bitmap of a page drawn in several bands,
 // and the page decoded back from the port file equals the same drawing on a memory bitmap,
 // hatches and halftoned grays continuing across the band edges.
-#include <fstream>
-#include <sstream>
+#include <vector>
 
-#include <machine_test.h>
-
+#include "e2e_page.h"
 #include "pcl_raster_decode.h"
-#include "printjob.h"
 
 namespace {
 
@@ -16,15 +13,7 @@ namespace {
 constexpr int kEscBanded = 15210;
 constexpr int kStripeWidth = 256;
 
-class BlitGdi : public plattest::MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    plattest::SetCountry("49");
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
-  }
-};
+using BlitGdi = e2etest::PrinterTest;
 
 // The drawing: a column down the whole page (every band edge crosses it), at x 0 .. 400.
 // Band heights are whole halftone cells, so 8-pixel hatches would line up at band edges even
@@ -70,29 +59,16 @@ TEST_F(BlitGdi, BlitsOfABandedRasterPageEqualTheSameDrawingOnAMemoryBitmap) {
   o.resolution = 600;
   o.output = root() + "/blits.prn";
   o.settings.push_back({"iGraphicsMode", 0});
-  std::vector<BYTE> dm;
-  std::string error;
-  ASSERT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
-  HDC dc = CreateDCW(nullptr, printdoc::kDefaultPrinter, nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
-  ASSERT_NE(dc, nullptr);
-  const int cx = GetDeviceCaps(dc, HORZRES), cy = GetDeviceCaps(dc, VERTRES);
-  std::u16string out = printdoc::WindowsPath(o.output);
-  DOCINFOW doc{};
-  doc.cbSize = sizeof doc;
-  doc.lpszDocName = u"Blits";
-  doc.lpszOutput = out.c_str();
-  ASSERT_GT(StartDocW(dc, &doc), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  EXPECT_EQ(ExtEscape(dc, kEscBanded, 0, nullptr, 0, nullptr), 1);
-  Draw(dc, cy);
-  EXPECT_GT(EndPage(dc), 0);
-  EXPECT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-
-  std::ifstream in(o.output, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  const pcltest::RasterDecode d = pcltest::DecodeRaster(s.str(), cx, cy);
+  bool drawn = false;
+  const e2etest::PrintedJob job = e2etest::PrintPage(o, u"Blits", [&drawn](HDC dc) {
+    EXPECT_EQ(ExtEscape(dc, kEscBanded, 0, nullptr, 0, nullptr), 1);
+    Draw(dc, GetDeviceCaps(dc, VERTRES));
+    drawn = true;
+  });
+  ASSERT_TRUE(drawn) << job.error;  // the job started and its page began
+  EXPECT_TRUE(job.ok) << job.error;
+  const int cx = job.cx, cy = job.cy;
+  const pcltest::RasterDecode d = pcltest::DecodeRaster(job.bytes, cx, cy);
   for (const auto &e : d.errors) ADD_FAILURE() << e;
   EXPECT_GT(d.graphics.size(), 1u);
 

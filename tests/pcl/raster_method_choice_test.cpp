@@ -11,6 +11,7 @@
 #include "pcl_fixture.h"
 #include "pcl_raster_decode.h"
 #include "raster.h"
+#include "raster_fixture.h"
 
 namespace {
 
@@ -170,28 +171,9 @@ TEST(AdaptiveChoice, TheFirstRowOfANewBlockUsesNoSeed) {
 
 // ---- rows of method 0 and 3 -------------------------------------------------------------------
 
-std::string g_out;
-LONG Capture(void *, LONG language, const void *data, DWORD size) {
-  if (language == LANG_FLUSH) return 1;
-  if (size) g_out.append(static_cast<const char *>(data), size);
-  return size ? static_cast<LONG>(size) : 1;
-}
+using rastertest::g_out;
 
-class RowMethodChoice : public pcltest::PclTest {
- protected:
-  void SetUp() override {
-    PclTest::SetUp();
-    pdev_ = Enable();
-    ASSERT_NE(pdev_, nullptr);
-    pdev_->pfnWriteDev = Capture;
-    g_out.clear();
-  }
-  void TearDown() override {
-    if (pdev_) Disable(pdev_);
-    PclTest::TearDown();
-  }
-  PDEV *pdev_ = nullptr;
-};
+class RowMethodChoice : public rastertest::RasterTest {};
 
 TEST_F(RowMethodChoice, DeltaRowWhenItFitsTheRowElseUnencoded) {
   const DWORD n = 24;

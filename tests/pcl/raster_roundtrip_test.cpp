@@ -11,6 +11,7 @@
 #include "pcl_fixture.h"
 #include "pcl_raster_decode.h"
 #include "raster.h"
+#include "raster_fixture.h"
 #include "hooks.h"
 #include "sequencing.h"
 #include "surface.h"
@@ -19,13 +20,8 @@
 namespace {
 
 using pcltest::InkBitmap;
-
-std::string g_out;
-LONG Capture(void *, LONG language, const void *data, DWORD size) {
-  if (language == LANG_FLUSH) return 1;
-  if (size) g_out.append(static_cast<const char *>(data), size);
-  return size ? static_cast<LONG>(size) : 1;
-}
+using rastertest::Capture;
+using rastertest::g_out;
 
 // The content of a page: six tiles in two columns and three rows, one of each kind, the right
 // column reaching the printable area's right edge and every tile crossing band boundaries of a

@@ -10,17 +10,12 @@
 #include "pcl_fixture.h"
 #include "pcl_raster_decode.h"
 #include "raster.h"
+#include "raster_fixture.h"
 
 namespace {
 
 using pcltest::InkBitmap;
-
-std::string g_out;
-LONG Capture(void *, LONG language, const void *data, DWORD size) {
-  if (language == LANG_FLUSH) return 1;
-  if (size) g_out.append(static_cast<const char *>(data), size);
-  return size ? static_cast<LONG>(size) : 1;
-}
+using rastertest::g_out;
 
 // An image in surface polarity (a set bit is white), rows of whole dwords as GDI keeps them.
 struct Image {
@@ -56,21 +51,7 @@ Image Pattern(const std::string &kind, int w, int h, unsigned seed) {
   return img;
 }
 
-class RasterTest : public pcltest::PclTest {
- protected:
-  void SetUp() override {
-    PclTest::SetUp();
-    pdev_ = Enable();
-    ASSERT_NE(pdev_, nullptr);
-    pdev_->pfnWriteDev = Capture;
-    g_out.clear();
-  }
-  void TearDown() override {
-    if (pdev_) Disable(pdev_);
-    PclTest::TearDown();
-  }
-  PDEV *pdev_ = nullptr;
-};
+using rastertest::RasterTest;
 
 const std::string kEsc = "\x1b";
 

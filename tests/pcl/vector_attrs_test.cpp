@@ -3,6 +3,8 @@
 // miter limits, dash patterns in the alternating user line types), fill types and pen screens
 // of solid colours, and the two pattern-brush slots.
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "brush.h"
 #include "colour.h"
@@ -310,10 +312,11 @@ TEST_F(VectorTest, ABrushWithoutItsRealizationFails) {
   EXPECT_EQ(All(), "");
 }
 
-// A 1-bpp 8 x 8 pattern brush with a black-and-white palette, its rows from `seed`.
-struct PatternBrush {
-  explicit PatternBrush(BYTE seed, ULONG uniq) {
-    RBRUSH *rb = Header();
+// A realized 1-bpp 8 x 8 brush: a pattern brush (hatch index HS_DDI_MAX) or one of the
+// built-in hatches, its rows from `seed`, its palette {first, last}.
+struct OneBitBrush {
+  OneBitBrush(ULONG hatch, BYTE seed, ULONG uniq, ULONG first, ULONG last) {
+    RBRUSH *rb = reinterpret_cast<RBRUSH *>(bytes);
     memset(bytes, 0, sizeof bytes);
     rb->cx = 8;
     rb->cy = 8;
@@ -322,17 +325,21 @@ struct PatternBrush {
     rb->fl = RBRUSH_TOPDOWN;
     rb->cPalette = 2;
     rb->offPalette = sizeof(RBRUSH) + 32;
-    rb->iHatch = HS_DDI_MAX;
+    rb->iHatch = hatch;
     rb->iUniq = uniq;
     for (int y = 0; y < 8; ++y) RbrushBits(rb)[y * 4] = static_cast<BYTE>(seed << (y % 8) | seed >> (8 - y % 8));
-    const ULONG palette[2] = {0x000000, 0xFFFFFF};
+    const ULONG palette[2] = {first, last};
     memcpy(bytes + rb->offPalette, palette, sizeof palette);
     bo.iSolidColor = 0xFFFFFFFF;
     bo.pvRbrush = rb;
   }
-  RBRUSH *Header() { return reinterpret_cast<RBRUSH *>(bytes); }
   alignas(8) BYTE bytes[sizeof(RBRUSH) + 32 + 8];
   BRUSHOBJ bo{};
+};
+
+// A pattern brush with a black-and-white palette.
+struct PatternBrush : OneBitBrush {
+  PatternBrush(BYTE seed, ULONG uniq) : OneBitBrush(HS_DDI_MAX, seed, uniq, 0x000000, 0xFFFFFF) {}
 };
 
 size_t Downloads(const std::string &pcl, LONG id) {
@@ -367,6 +374,29 @@ TEST_F(VectorTest, PatternBrushesTakeTheTwoSlotsAndAreNotSentAgain) {
   Clear();
   ASSERT_TRUE(pdlSetFillType(pdev_, &b.bo));
   EXPECT_EQ(Downloads(Pcl(), 300), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A built-in hatch as the engine realizes it: the palette is {background, line}; brushes
+// differ by their line colour.
+struct HatchBrush : OneBitBrush {
+  HatchBrush(ULONG hatch, ULONG line) : OneBitBrush(hatch, 0xFF, 0, 0xFFFFFF, line) {}
+};
+
+TEST_F(VectorTest, AHatchSlotRedefinedUnderTheCurrentFillIsChosenAgain) {
+  std::vector<std::unique_ptr<HatchBrush>> hatches;
+  for (ULONG i = 0; i <= 32; ++i) hatches.push_back(std::make_unique<HatchBrush>(0, 0x010101 * i));
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(pdlSetFillType(pdev_, &hatches[i]->bo));
+  // The first hatch again: its slot (256) is the current fill.
+  ASSERT_TRUE(pdlSetFillType(pdev_, &hatches[0]->bo));
+  Clear();
+  // The 33rd takes the next slot round, 256 again: new bits under the current id.
+  ASSERT_TRUE(pdlSetFillType(pdev_, &hatches[32]->bo));
+  EXPECT_EQ(Downloads(Pcl(), 256), 1u);
+  EXPECT_EQ(Hpgl(), "FT22,256");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "channel.h"
 #include "graphics_state.h"
+#include "hpgl_encoded.h"
 #include "pcl_fixture.h"
 #include "sequencing.h"
 #include "vector.h"
@@ -122,18 +123,7 @@ inline BRUSHOBJ SolidBrush(ULONG rgb) {
 }
 
 // The encoded polyline form of a coordinate pair, written independently of the driver's
-// encoder (so one misreading cannot hide in both).
-inline std::string PE(long x, long y) {
-  std::string s;
-  for (long v : {x, y}) {
-    unsigned long long z = v >= 0 ? 2ull * v : 1ull - 2ull * v;
-    while (z >= 64) {
-      s += static_cast<char>(63 + z % 64);
-      z /= 64;
-    }
-    s += static_cast<char>(191 + z);
-  }
-  return s;
-}
+// encoder.
+using pcltest::PE;
 
 }  // namespace vectortest

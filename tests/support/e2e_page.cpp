@@ -1,0 +1,121 @@
+// Test support of the tests that print through the whole stack: the printer fixture, print jobs
+// drawn by a callback, and GDI's drawing of the same on a 1-bpp bitmap as ink.
+#include "e2e_page.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform_test.h"
+
+namespace e2etest {
+
+namespace {
+
+// The options' printer DC with their DEVMODE; null with a message when it cannot be had.
+HDC PrinterDc(const printdoc::Options &options, std::string *error) {
+  std::vector<BYTE> dm;
+  if (!printdoc::BuildDevmode(options, &dm, error)) return nullptr;
+  HDC dc = CreateDCW(nullptr, options.printer.c_str(), nullptr, reinterpret_cast<DEVMODEW *>(dm.data()));
+  if (!dc) *error = "CreateDCW failed (error " + std::to_string(GetLastError()) + ")";
+  return dc;
+}
+
+// Records the first call of a job that fails.
+bool Check(bool ok, const char *call, std::string *error) {
+  if (!ok && error->empty()) *error = std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
+  return ok;
+}
+
+}  // namespace
+
+void PrinterTest::SetUp() {
+  MachineTest::SetUp();
+  if (country_) plattest::SetCountry(country_);
+  std::string error;
+  ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
+}
+
+PrintedJob PrintPages(const printdoc::Options &options, const char16_t *docName, int pages,
+                      const std::function<void(HDC, int)> &draw) {
+  PrintedJob job;
+  HDC dc = PrinterDc(options, &job.error);
+  if (!dc) return job;
+  job.cx = GetDeviceCaps(dc, HORZRES);
+  job.cy = GetDeviceCaps(dc, VERTRES);
+  const std::u16string out = printdoc::WindowsPath(options.output);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = docName;
+  doc.lpszOutput = out.c_str();
+  bool ok = Check(StartDocW(dc, &doc) > 0, "StartDocW", &job.error);
+  for (int p = 0; ok && p < pages; ++p) {
+    ok = Check(StartPage(dc) > 0, "StartPage", &job.error);
+    if (ok && draw) draw(dc, p);
+    ok = ok && Check(EndPage(dc) > 0, "EndPage", &job.error);
+  }
+  ok = Check(EndDoc(dc) > 0, "EndDoc", &job.error) && ok;
+  DeleteDC(dc);
+  job.ok = ok;
+  job.bytes = ReadFile(options.output);
+  return job;
+}
+
+PrintedJob PrintPage(const printdoc::Options &options, const char16_t *docName, const std::function<void(HDC)> &draw) {
+  return PrintPages(options, docName, 1, [&draw](HDC dc, int) {
+    if (draw) draw(dc);
+  });
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+InkPage DrawInk(const printdoc::Options &options, const std::function<void(HDC)> &draw) {
+  InkPage page;
+  HDC printer = PrinterDc(options, &page.error);
+  if (!printer) return page;
+  page.dpi = GetDeviceCaps(printer, LOGPIXELSX);
+  page.cx = GetDeviceCaps(printer, HORZRES);
+  page.cy = GetDeviceCaps(printer, VERTRES);
+  page.ink = pcltest::InkBitmap(page.cx, page.cy);
+  HDC mem = CreateCompatibleDC(printer);
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[2];  // 0 black (ink), 1 white
+  } info{};
+  info.h.biSize = sizeof info.h;
+  info.h.biWidth = page.cx;
+  info.h.biHeight = -page.cy;  // top-down
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.h.biCompression = BI_RGB;
+  info.colours[1] = {0xFF, 0xFF, 0xFF, 0};
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    PatBlt(mem, 0, 0, page.cx, page.cy, WHITENESS);
+    if (draw) draw(mem);
+    const int stride = ((page.cx + 31) / 32) * 4;  // rows of whole dwords
+    const BYTE *p = static_cast<const BYTE *>(bits);
+    for (int y = 0; y < page.cy; ++y)
+      for (int x = 0; x < page.cx; ++x)
+        if (!((p[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1)) page.ink.Set(x, y);
+    SelectObject(mem, old);
+    page.ok = true;
+  } else {
+    page.error = "CreateDIBSection failed (error " + std::to_string(GetLastError()) + ")";
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(mem);
+  DeleteDC(printer);
+  return page;
+}
+
+}  // namespace e2etest

@@ -1,0 +1,61 @@
+// Test support of the tests that print through the whole stack: a fixture with the driver's
+// default printer installed on a fresh machine, print jobs drawn by a callback on a printer DC
+// of the sample application's options (the job's bytes read back), and the same drawing done by
+// GDI on a 1-bpp bitmap of the printable area, as ink, for comparing decoded pages with.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "machine_test.h"
+#include "pcl_raster_decode.h"
+#include "printjob.h"
+
+namespace e2etest {
+
+// A fresh machine with the driver package installed and its default printer on a file port
+// (port.prn in the machine's folder). The machine's country is set before, "49" (A4 paper)
+// unless the fixture names another one, or none (nullptr) to keep the machine's own.
+class PrinterTest : public plattest::MachineTest {
+ protected:
+  explicit PrinterTest(const char *country = "49") : country_(country) {}
+  void SetUp() override;
+
+ private:
+  const char *country_;
+};
+
+// What a print job did: whether every call of it succeeded (else what failed first), the
+// printable area of its printer DC in device pixels, and the bytes it left in its output file.
+struct PrintedJob {
+  bool ok = false;
+  std::string error;
+  int cx = 0, cy = 0;
+  std::string bytes;
+};
+
+// Prints `pages` pages as the document `docName` into options.output, on a printer DC built from
+// the options; `draw` (may be empty) draws each page, given its index, while the job goes well.
+PrintedJob PrintPages(const printdoc::Options &options, const char16_t *docName, int pages,
+                      const std::function<void(HDC, int)> &draw);
+// One page drawn by `draw`.
+PrintedJob PrintPage(const printdoc::Options &options, const char16_t *docName, const std::function<void(HDC)> &draw);
+
+// A file's bytes, whole ("" when it cannot be read).
+std::string ReadFile(const std::string &path);
+
+// A drawing made by GDI on a 1-bpp bitmap of the printable area of a printer DC built from the
+// options, through a memory DC compatible with the printer's (so it answers the printer's
+// resolution and page size and a document lays itself out as on the printer), read as ink.
+struct InkPage {
+  bool ok = false;
+  std::string error;
+  int dpi = 0;
+  int cx = 0, cy = 0;
+  pcltest::InkBitmap ink;  // cx x cy once the printer DC was had, blank where the drawing failed
+};
+InkPage DrawInk(const printdoc::Options &options, const std::function<void(HDC)> &draw);
+
+}  // namespace e2etest
