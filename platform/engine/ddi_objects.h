@@ -186,12 +186,29 @@ struct StrokeStyle {
   raster::LineStyle cosmetic;     // cosmetic dashes
   std::vector<double> dashes;     // geometric dashes in device pixels
 };
-bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out);
+// A device's style step (GDIINFO xStyleStep, yStyleStep, denStyleStep): a cosmetic line
+// advances x/den style units per pixel along x-major segments and y/den along y-major ones.
+// The default is a display's: a third of a unit per pixel, 3 pixels per unit.
+struct StyleStep {
+  LONG x = 1, y = 1, den = 3;
+};
+// The style step of the device behind an HDEV (what its driver's GDIINFO gave), the
+// display's when the handle names no device.
+StyleStep device_style_step(HDEV hdev);
+// Pixels of a cosmetic style entry of `units` style units at `step` style units per `den`
+// pixels: rounded to the nearest pixel, at least 1; a step or denominator that is not
+// positive counts as 3 pixels per unit.
+uint32_t style_pixels(LONG units, LONG step, LONG den);
+
+// Cosmetic style entries (style units) become pixels with `step`; LA_ALTERNATE is every
+// other pixel whatever the step.
+bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out, const StyleStep &step = StyleStep{});
 
 bool render_fill(const raster::Surface &dst, const raster::Path &path, raster::FillMode mode,
                  const raster::Region &clip, BRUSHOBJ *pbo, raster::Point org, MIX mix);
 bool render_stroke(const raster::Surface &dst, const raster::Path &path, const raster::Region &clip,
-                   XFORMOBJ *pxo, BRUSHOBJ *pbo, raster::Point org, const LINEATTRS *la, MIX mix);
+                   XFORMOBJ *pxo, BRUSHOBJ *pbo, raster::Point org, const LINEATTRS *la, MIX mix,
+                   const StyleStep &step = StyleStep{});
 bool render_paint(const raster::Surface &dst, const raster::Region &area, BRUSHOBJ *pbo, raster::Point org,
                   MIX mix);
 // Widens a geometric stroke into polygons (filled in winding mode).

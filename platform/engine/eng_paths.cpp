@@ -33,11 +33,12 @@ bool render_fill(const raster::Surface &dst, const raster::Path &path, raster::F
 }
 
 bool render_stroke(const raster::Surface &dst, const raster::Path &path, const raster::Region &clip,
-                   XFORMOBJ *pxo, BRUSHOBJ *pbo, raster::Point org, const LINEATTRS *la, MIX mix) {
+                   XFORMOBJ *pxo, BRUSHOBJ *pbo, raster::Point org, const LINEATTRS *la, MIX mix,
+                   const StyleStep &step) {
   ResolvedBrush b;
   if (!resolve_brush(pbo, &b)) return false;
   StrokeStyle st;
-  if (!stroke_style(la, pxo, &st)) return false;
+  if (!stroke_style(la, pxo, &st, step)) return false;
   raster::SpanList spans;
   if (st.geometric) {
     spans = raster::fill_path(widen_to_path(path, st), raster::FillMode::Winding, &clip);
@@ -95,7 +96,10 @@ WINGDIAPI BOOL APIENTRY EngStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, 
   const raster::Path *path = path_of(ppo);
   if (!path || !bitmap_target(pso, &dst)) return FALSE;
   try {
-    return render_stroke(dst, *path, clip_region(pco, dst.rect()), pxo, pbo, origin_of(pptlBrushOrg), plineattrs, mix);
+    // Styled cosmetic lines are measured in the style units of the device the surface
+    // belongs to (a bitmap of no device: the display's).
+    return render_stroke(dst, *path, clip_region(pco, dst.rect()), pxo, pbo, origin_of(pptlBrushOrg), plineattrs, mix,
+                         device_style_step(pso->hdev));
   } catch (...) {
     return FALSE;
   }

@@ -46,6 +46,9 @@ struct Device : EngineObject {
   // The driver's functions by standard index (gdi32 fills it in when it draws), so that the
   // engine can hand a driver's device surface the pixels it rendered for it.
   const PFN *driver_fns = nullptr;
+  // The style step of the driver's GDIINFO (gdi32 copies it once DrvEnablePDEV returned), so
+  // that the engine measures styled cosmetic lines on this device's surfaces in its units.
+  LONG style_x = 0, style_y = 0, style_den = 0;
 };
 
 std::shared_ptr<Surface> surface_get(HSURF h);

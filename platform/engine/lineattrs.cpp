@@ -1,14 +1,17 @@
 // LINEATTRS as the engine strokes them: cosmetic pens one pixel wide with their style in
-// pixels (LA_ALTERNATE every other pixel, LA_STARTGAP beginning with a gap), geometric pens
+// style units turned into pixels by the device's style step (separately for x-major and
+// y-major segments; LA_ALTERNATE every other pixel, LA_STARTGAP beginning with a gap), geometric pens
 // with their width and style lengths taken from world units to device pixels through the
 // stroke's XFORMOBJ (the length of the transformed unit vectors, averaged when the transform
 // stretches the axes differently), joins, caps and miter limit.
 #include <windows.h>
 #include <winddi.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ddi_objects.h"
+#include "engine/engine_objects.h"
 #include "raster/widen.h"
 
 namespace plat::engine {
@@ -25,7 +28,26 @@ double world_scale(XFORMOBJ *pxo) {
 
 }  // namespace
 
-bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out) {
+StyleStep device_style_step(HDEV hdev) {
+  StyleStep s;
+  if (!hdev) return s;
+  if (auto d = device_get(hdev)) {
+    s.x = d->style_x;
+    s.y = d->style_y;
+    s.den = d->style_den;
+  }
+  return s;
+}
+
+uint32_t style_pixels(LONG units, LONG step, LONG den) {
+  const double per_unit = step > 0 && den > 0 ? static_cast<double>(den) / static_cast<double>(step) : 3.0;
+  // Longer than any surface is wide: such a dash never ends on the page.
+  constexpr double kLongest = 1 << 28;
+  double v = std::round(static_cast<double>(units) * per_unit);
+  return static_cast<uint32_t>(std::clamp(v, 1.0, kLongest));
+}
+
+bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out, const StyleStep &step) {
   *out = StrokeStyle{};
   if (!la) return true;  // a NULL LINEATTRS is a solid cosmetic line
   if (la->fl & LA_GEOMETRIC) {
@@ -49,10 +71,13 @@ bool stroke_style(const LINEATTRS *la, XFORMOBJ *pxo, StrokeStyle *out) {
   if (la->fl & LA_ALTERNATE) {
     out->cosmetic.dashes = {1, 1};
   } else if ((la->fl & LA_STYLED) && la->cstyle && la->pstyle) {
+    std::vector<uint32_t> ydashes;
     for (ULONG i = 0; i < la->cstyle; ++i) {
       LONG v = la->pstyle[i].l;
-      out->cosmetic.dashes.push_back(static_cast<uint32_t>(v > 0 ? v : 1));
+      out->cosmetic.dashes.push_back(style_pixels(v, step.x, step.den));
+      ydashes.push_back(style_pixels(v, step.y, step.den));
     }
+    if (ydashes != out->cosmetic.dashes) out->cosmetic.dashes_y = std::move(ydashes);
     out->cosmetic.start_gap = (la->fl & LA_STARTGAP) != 0;
   }
   return true;

@@ -89,6 +89,8 @@ bool printer_target(PrinterDc &dc, DrawTarget *t) {
   t->so = so;
   t->hooks = s->associated ? s->hooks : 0;
   t->gcaps = dc.pdev.devinfo.flGraphicsCaps;
+  t->style_step = engine::StyleStep{dc.pdev.gdiinfo.xStyleStep, dc.pdev.gdiinfo.yStyleStep,
+                                    dc.pdev.gdiinfo.denStyleStep};
   t->has_bits = engine::surface_view(so, &t->bits);
   device_layout(dc, so, t);
   t->area = raster::Rect{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
@@ -441,13 +443,15 @@ void build_line(const PenSpec &p, LineAttrs *out) {
       la.fl |= LA_ALTERNATE;
       styled = false;
     } else if (p.dash == PS_USERSTYLE) {
+      // Cosmetic user styles are style units already, as are the predefined patterns: the
+      // device's style step makes pixels of them.
       for (FLOAT v : p.user) {
         FLOAT_LONG fl;
         fl.l = static_cast<LONG>(v);
         out->style.push_back(fl);
       }
     } else if (styled) {
-      for (uint32_t v : raster::cosmetic_style(static_cast<int>(p.dash))) {
+      for (uint32_t v : raster::cosmetic_style_units(static_cast<int>(p.dash))) {
         FLOAT_LONG fl;
         fl.l = static_cast<LONG>(v);
         out->style.push_back(fl);
@@ -665,7 +669,7 @@ bool do_stroke(DrawTarget &t, const raster::Path &p, const raster::Region &clip,
     if (!engine::stroke_style(&la.la, &la.xf.xo, &st)) return false;
     return do_fill(t, engine::widen_to_path(p, st), clip, bo, org, mix, raster::FillMode::Winding);
   }
-  if (t.has_bits) return engine::render_stroke(t.bits, p, clip, &la.xf.xo, bo, org, &la.la, mix);
+  if (t.has_bits) return engine::render_stroke(t.bits, p, clip, &la.xf.xo, bo, org, &la.la, mix, t.style_step);
   if (!t.printer) return true;
   raster::Region cl = clip.intersect(bounds);
   return via_temp(t, cl.bounds(), [&](DrawTarget &tt) {
@@ -675,7 +679,7 @@ bool do_stroke(DrawTarget &t, const raster::Path &p, const raster::Region &clip,
     raster::Region c2 = cl;
     c2.offset(-dx, -dy);
     return engine::render_stroke(tt.bits, q, c2.intersect(tt.area), &la.xf.xo, bo, raster::Point{org.x - dx, org.y - dy},
-                                 &la.la, mix);
+                                 &la.la, mix, tt.style_step);
   });
 }
 

@@ -61,6 +61,7 @@ struct DrawTarget {
   FLONG gcaps = 0;
   raster::Point offset;          // page coordinates minus offset = target pixels (band origin)
   raster::Rect area;             // the target's pixels (the band)
+  engine::StyleStep style_step;  // a printer's GDIINFO style step; the display's otherwise
 };
 
 // The page clip of an operation moved onto the target (offset, then limited to its area).

@@ -91,7 +91,12 @@ bool enable_pdev(PrinterDc &dc, const DEVMODEW *devmode, Pdev &out) {
     return false;
   }
   out.dhpdev = dhpdev;
-  if (auto dev = engine::device_get(out.hdev)) dev->dhpdev = dhpdev;
+  if (auto dev = engine::device_get(out.hdev)) {
+    dev->dhpdev = dhpdev;
+    dev->style_x = out.gdiinfo.xStyleStep;
+    dev->style_y = out.gdiinfo.yStyleStep;
+    dev->style_den = out.gdiinfo.denStyleStep;
+  }
   if (auto complete = driver_fn<PFN_DrvCompletePDEV>(dc, INDEX_DrvCompletePDEV)) complete(dhpdev, out.hdev);
   return true;
 }

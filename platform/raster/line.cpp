@@ -19,22 +19,70 @@ Wide wide_floor_div(Wide a, Wide b) {  // b > 0
 // Nearest integer pixel of a 28.4 value, halves towards minus infinity.
 int64_t round_fix(int64_t v) { return floor_div(v + 7, kFixOne); }
 
+uint64_t pattern_length(const std::vector<uint32_t> &d) {
+  uint64_t n = 0;
+  for (uint32_t v : d) n += v;
+  return n;
+}
+
+uint64_t gcd64(uint64_t a, uint64_t b) {
+  while (b) {
+    uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
 struct Emitter {
   SpanList &out;
   const LineStyle *style;
   StyleState *state;
   const Region *clip;
-  uint64_t period = 0;
+  const std::vector<uint32_t> *dashes = nullptr;  // this segment's pattern
+  uint64_t period = 0;  // ticks of one repeat (0: solid)
+  uint64_t weight = 1;  // ticks per pixel
+  bool ticks = false;   // the two directions' patterns differ in length: pos counts ticks
 
+  // Picks the pattern of an x-major or y-major segment. When the two patterns differ in
+  // length, a pixel of each weighs the other's length (over their common divisor), so one
+  // repeat of either is the same number of ticks and the phase carries over between them.
+  void choose(bool xmajor) {
+    if (!style || style->dashes.empty()) return;
+    uint64_t px = pattern_length(style->dashes);
+    if (px == 0) return;
+    const bool own_y = !style->dashes_y.empty() && pattern_length(style->dashes_y) != 0;
+    uint64_t py = own_y ? pattern_length(style->dashes_y) : px;
+    dashes = xmajor || !own_y ? &style->dashes : &style->dashes_y;
+    uint64_t g = gcd64(px, py);
+    uint64_t wx = py / g, wy = px / g;
+    if (wx > (uint64_t(1) << 32) / px) {
+      // Patterns too long to share a tick: each keeps its own pixel count.
+      weight = 1;
+      period = xmajor ? px : py;
+      return;
+    }
+    weight = xmajor ? wx : wy;
+    period = px * wx;
+    ticks = px != py;
+  }
   bool on_now() {
-    if (!style || style->dashes.empty() || period == 0) return true;
-    uint64_t p = state->pos % period;
+    if (!dashes || period == 0) return true;
+    uint64_t p = (state->pos % period) / weight;
     size_t i = 0;
-    while (p >= style->dashes[i]) { p -= style->dashes[i]; ++i; }
+    while (i < dashes->size() && p >= (*dashes)[i]) { p -= (*dashes)[i]; ++i; }
     bool on = (i % 2) == 0;
     return style->start_gap ? !on : on;
   }
-  void skip(uint64_t n) { if (state) state->pos += n; }
+  void skip(uint64_t n) {
+    if (!state) return;
+    if (!ticks) {
+      state->pos += n;
+      return;
+    }
+    // Kept within one repeat (at most 2^32 ticks) so the products cannot overflow.
+    state->pos = (state->pos % period + (n % period) * weight % period) % period;
+  }
   void pixel(int64_t x, int64_t y) {
     bool on = on_now();
     skip(1);
@@ -52,26 +100,31 @@ struct Emitter {
 
 }  // namespace
 
-std::vector<uint32_t> cosmetic_style(int pen_style) {
+std::vector<uint32_t> cosmetic_style_units(int pen_style) {
   switch (pen_style) {
-    case 1: return {18, 6};
-    case 2: return {3, 3};
-    case 3: return {9, 6, 3, 6};
-    case 4: return {9, 3, 3, 3, 3, 3};
-    case 8: return {1, 1};
+    case 1: return {6, 2};
+    case 2: return {1, 1};
+    case 3: return {3, 2, 1, 2};
+    case 4: return {3, 1, 1, 1, 1, 1};
     default: return {};
   }
+}
+
+std::vector<uint32_t> cosmetic_style(int pen_style) {
+  if (pen_style == 8) return {1, 1};
+  std::vector<uint32_t> v = cosmetic_style_units(pen_style);
+  for (uint32_t &d : v) d *= 3;
+  return v;
 }
 
 void cosmetic_line(PointFix a, PointFix b, SpanList &out, const LineStyle *style, StyleState *state,
                    const Region *clip) {
   StyleState local;
   Emitter em{out, style, state ? state : &local, clip};
-  if (style)
-    for (uint32_t d : style->dashes) em.period += d;
   int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   if (dx == 0 && dy == 0) return;
   bool xmajor = std::llabs(dx) >= std::llabs(dy);
+  em.choose(xmajor);
   // Work in (major, minor) coordinates.
   int64_t m0 = xmajor ? a.x : a.y, n0 = xmajor ? a.y : a.x;
   int64_t dm = xmajor ? dx : dy, dn = xmajor ? dy : dx;

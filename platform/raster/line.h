@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raster/path.h"
@@ -21,20 +22,35 @@
 namespace plat::raster {
 
 struct LineStyle {
+  LineStyle() = default;
+  LineStyle(std::vector<uint32_t> d, bool gap = false, std::vector<uint32_t> dy = {})
+      : dashes(std::move(d)), start_gap(gap), dashes_y(std::move(dy)) {}
+
   // Dash lengths in pixels, on first (off first with start_gap); empty means solid.
   std::vector<uint32_t> dashes;
   bool start_gap = false;  // LA_STARTGAP
+  // The same pattern in pixels along y-major segments, for devices whose style step differs
+  // between the axes; empty: y-major segments use `dashes` too.
+  std::vector<uint32_t> dashes_y;
 };
 
-// Position within the dash pattern, in pixels; keep it between segments of one stroke.
+// Position within the dash pattern; keep it between segments of one stroke. In pixels when
+// both directions share one pattern length; otherwise in ticks chosen so that one repeat of
+// either pattern is the same number of ticks, so the phase carries over exactly from an
+// x-major segment to a y-major one.
 struct StyleState {
   uint64_t pos = 0;
 };
 
 // The cosmetic patterns of the pen styles PS_DASH (1), PS_DOT (2), PS_DASHDOT (3),
-// PS_DASHDOTDOT (4) and PS_ALTERNATE (8), in pixels at one style step per pixel: dash 18 on
-// 6 off, dot 3 on 3 off, dash-dot 9-6-3-6, dash-dot-dot 9-3-3-3-3-3, alternate 1 on 1 off.
-// Solid and unknown styles give an empty (solid) pattern.
+// PS_DASHDOTDOT (4) in style units, as drivers receive them in LINEATTRS: dash 6 on 2 off,
+// dot 1 on 1 off, dash-dot 3-2-1-2, dash-dot-dot 3-1-1-1-1-1. Solid, alternate and unknown
+// styles give an empty pattern.
+std::vector<uint32_t> cosmetic_style_units(int pen_style);
+
+// The same patterns (and PS_ALTERNATE (8), 1 on 1 off) in pixels at a display's style step
+// of 3 pixels per unit: dash 18 on 6 off, dot 3 on 3 off, dash-dot 9-6-3-6, dash-dot-dot
+// 9-3-3-3-3-3.
 std::vector<uint32_t> cosmetic_style(int pen_style);
 
 // Appends the pixels of the segment a -> b (end pixel excluded) as spans, in drawing order.

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "e2e_page.h"
 #include "machine_test.h"
 #include "pcl_raster_decode.h"
 #include "pcl_tokens.h"
@@ -57,13 +56,11 @@ std::vector<Box> PageBoxes(const PageCaps &c) {
   };
 }
 
-class RasterPage : public plattest::MachineTest {
+// A4 unless a case asks for other paper.
+class RasterPage : public e2etest::PrinterTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    plattest::SetCountry("49");  // A4 unless a case asks for other paper
-    std::string error;
-    ASSERT_TRUE(printdoc::EnsurePrinter(printdoc::kDefaultPrinter, root() + "/port.prn", &error)) << error;
+    PrinterTest::SetUp();
     UseOptions(printdoc::Options{}, "job");
   }
 
@@ -74,12 +71,7 @@ class RasterPage : public plattest::MachineTest {
     options_.settings.push_back({"iGraphicsMode", 0});  // 0: raster, 1: HP-GL/2 vector
   }
 
-  std::string Output() {
-    std::ifstream in(options_.output, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Output() { return e2etest::ReadFile(options_.output); }
 
   // A job of `pages` pages, `draw` called on each with the page's device capabilities.
   bool Job(int pages, const std::function<void(HDC, int, const PageCaps &)> &draw) {
@@ -123,7 +115,7 @@ class RasterPage : public plattest::MachineTest {
 
 // Black fills as an application makes them: Rectangle with the black stock brush and no pen.
 // Without a pen the fill leaves out the right column and the bottom row, so each box is drawn
-// one pixel larger. (The blit and FillRect roads do not reach the band bitmap yet.)
+// one pixel larger.
 void FillBoxes(HDC dc, const std::vector<Box> &boxes) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));

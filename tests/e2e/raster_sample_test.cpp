@@ -73,6 +73,26 @@ void Clear(pcltest::InkBitmap &b, int x, int y) {
     b.bits[static_cast<size_t>(y) * b.rowBytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
 }
 
+// A styled line's row from its start up to (not including) its end, '#' for ink.
+std::string Row(const pcltest::InkBitmap &b, const printdoc::SampleStyledLine &l) {
+  std::string s;
+  for (LONG x = l.from.x; x < l.to.x; ++x) s += b.Get(x, l.from.y) ? '#' : '.';
+  return s;
+}
+
+// The row a cosmetic pen style draws over n pixels at `perUnit` pixels per style unit.
+std::string Dashes(int style, int perUnit, size_t n) {
+  std::vector<int> units;
+  if (style == PS_DASH) units = {6, 2};
+  if (style == PS_DOT) units = {1, 1};
+  if (style == PS_DASHDOT) units = {3, 2, 1, 2};
+  std::string s;
+  for (size_t i = 0; s.size() < n && !units.empty(); i = (i + 1) % units.size())
+    s.append(static_cast<size_t>(units[i] * perUnit), i % 2 ? '.' : '#');
+  s.resize(n, '#');
+  return s;
+}
+
 // Where two pages differ: how many pixels, and the rows and columns they span.
 std::string Difference(const pcltest::InkBitmap &printed, const pcltest::InkBitmap &drawn) {
   long missing = 0, extra = 0;
@@ -120,11 +140,13 @@ class RasterSample : public e2etest::PrinterTest {
   // lays itself out as on the printer. Also gives where the page has bitmaps of more than one
   // bit per pixel.
   pcltest::InkBitmap Reference(const printdoc::Options &o, int page, PageCaps *caps,
-                               std::vector<printdoc::SampleBitmap> *colourBitmaps) {
+                               std::vector<printdoc::SampleBitmap> *colourBitmaps,
+                               std::vector<printdoc::SampleStyledLine> *styledLines) {
     const e2etest::InkPage drawn = e2etest::DrawInk(o, [&](HDC mem) {
       printdoc::DrawSamplePage(mem, page);
       for (const printdoc::SampleBitmap &b : printdoc::SampleBitmaps(mem, page))
         if (b.bitsPerPixel > 1) colourBitmaps->push_back(b);
+      *styledLines = printdoc::SampleStyledLines(mem, page);
     });
     EXPECT_TRUE(drawn.ok) << drawn.error;
     caps->dpi = drawn.dpi;
@@ -199,7 +221,8 @@ TEST_F(RasterSample, EachPageDecodesToWhatGdiDrawsOnAOneBitBitmap) {
       SCOPED_TRACE(::testing::Message() << "page " << p + 1);
       PageCaps caps;
       std::vector<printdoc::SampleBitmap> colourBitmaps;
-      const pcltest::InkBitmap drawn = Reference(o, p, &caps, &colourBitmaps);
+      std::vector<printdoc::SampleStyledLine> styledLines;
+      const pcltest::InkBitmap drawn = Reference(o, p, &caps, &colourBitmaps, &styledLines);
       ASSERT_EQ(caps.dpi, c.resolution);
       ASSERT_GT(drawn.InkCount(), 0);
       const pcltest::RasterDecode d = pcltest::DecodeRaster(Join(pages[static_cast<size_t>(p)]), caps.cx, caps.cy);
@@ -223,6 +246,22 @@ TEST_F(RasterSample, EachPageDecodesToWhatGdiDrawsOnAOneBitBitmap) {
         // both images of the sample are ramps around mid gray
         EXPECT_GT(ink, area * 3 / 10);
         EXPECT_LT(ink, area * 7 / 10);
+      }
+      // Styled cosmetic lines are measured in style units: on the memory DC a unit is a
+      // display's 3 pixels, on the printer 1/25 inch (its GDIINFO style step). Each line's row
+      // is checked against its pattern at both steps, then left out of the pixel comparison.
+      if (p == 0) {
+        EXPECT_EQ(styledLines.size(), 3u);
+      }
+      for (const printdoc::SampleStyledLine &l : styledLines) {
+        SCOPED_TRACE(::testing::Message() << "style " << l.style << " at y " << l.from.y);
+        const size_t n = static_cast<size_t>(l.to.x - l.from.x);
+        EXPECT_EQ(Row(reference, l), Dashes(l.style, 3, n));
+        EXPECT_EQ(Row(printed, l), Dashes(l.style, caps.dpi / 25, n));
+        for (LONG x = l.from.x; x < l.to.x; ++x) {
+          Clear(printed, x, l.from.y);
+          Clear(reference, x, l.from.y);
+        }
       }
       EXPECT_TRUE(printed == reference) << Difference(printed, reference);
     }

@@ -57,6 +57,13 @@ struct SampleBitmap {
   int bitsPerPixel;
 };
 std::vector<SampleBitmap> SampleBitmaps(HDC dc, int page);
+// Where the sample document draws its styled one-pixel lines on `page` (device pixels of
+// `dc`; `to` is the end point LineTo leaves out), with their pen style; none on other pages.
+struct SampleStyledLine {
+  POINT from, to;
+  int style;
+};
+std::vector<SampleStyledLine> SampleStyledLines(HDC dc, int page);
 // Plain-text pages of `text` in a monospaced face.
 std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage);
 

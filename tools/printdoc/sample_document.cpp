@@ -117,6 +117,18 @@ std::vector<SampleBitmap> SampleBitmaps(HDC dc, int page) {
   return out;
 }
 
+std::vector<SampleStyledLine> SampleStyledLines(HDC dc, int page) {
+  if (page != 0) return {};  // the lines are on the first page, as DrawSamplePage draws them
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  const int unit = dpi / 4, left = dpi / 2;
+  const int top = dpi / 2 + dpi / 2 + dpi / 4 + dpi / 4 + dpi / 2;  // below the first page's text
+  const int styles[] = {PS_DASH, PS_DOT, PS_DASHDOT};  // the second to fourth of Lines()
+  std::vector<SampleStyledLine> out;
+  for (int i = 1; i <= 3; ++i)
+    out.push_back({{left, top + i * unit / 2}, {left + 6 * dpi, top + i * unit / 2}, styles[i - 1]});
+  return out;
+}
+
 void DrawSamplePage(HDC dc, int page) {
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   const int unit = dpi / 4;

@@ -21,6 +21,7 @@
 //     dither=WxH       DEVINFO's dither cell (cxDither, cyDither); DrvDitherColor then answers
 //                      ditheranswer=N (default 2, DCR_HALFTONE); for DCR_DRIVER it fills the
 //                      cell with vertical stripes, ink on even columns
+//     style=X/Y/D      GDIINFO xStyleStep, yStyleStep, denStyleStep (default 0/0/0)
 #include <windows.h>
 #include <winddi.h>
 
@@ -255,6 +256,13 @@ DHPDEV APIENTRY DEnablePDEV(DEVMODEW *, LPWSTR, ULONG cpat, HSURF *patterns, ULO
   gi->ulAspectXY = 141;
   gi->szlPhysSize = {p->width, p->height};
   gi->ulDevicePelsDPI = 100;
+  if (control("style", &v)) {
+    int sx = 0, sy = 0, den = 0;
+    std::sscanf(v.c_str(), "%d/%d/%d", &sx, &sy, &den);
+    gi->xStyleStep = sx;
+    gi->yStyleStep = sy;
+    gi->denStyleStep = den;
+  }
 
   std::memset(devinfo, 0, sizeof *devinfo);
   devinfo->flGraphicsCaps =

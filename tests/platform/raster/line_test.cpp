@@ -80,6 +80,29 @@ TEST(LineTest, PredefinedStyles) {
   EXPECT_TRUE(cosmetic_style(0).empty());
 }
 
+TEST(LineTest, StyleUnitsAndAPatternPerAxis) {
+  EXPECT_EQ(cosmetic_style_units(1), (std::vector<uint32_t>{6, 2}));
+  EXPECT_EQ(cosmetic_style_units(2), (std::vector<uint32_t>{1, 1}));
+  EXPECT_EQ(cosmetic_style_units(3), (std::vector<uint32_t>{3, 2, 1, 2}));
+  EXPECT_EQ(cosmetic_style_units(4), (std::vector<uint32_t>{3, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(cosmetic_style_units(8).empty());
+  // 4 on 4 off across, 2 on 2 off down: 6 pixels across leave the pattern three quarters
+  // through, so the turn down starts with the last pixel of the gap (the joint stays blank).
+  LineStyle st{{4, 4}, false, {2, 2}};
+  Path p;
+  p.move_to(P(0, 0));
+  p.line_to(P(6, 0));
+  p.line_to(P(6, 6));
+  EXPECT_EQ(picture(stroke_cosmetic(p, &st), 7, 7),
+            "####...\n"
+            "......#\n"
+            "......#\n"
+            ".......\n"
+            ".......\n"
+            "......#\n"
+            ".......\n");
+}
+
 TEST(LineTest, StyleRunsOnAcrossSegmentsAndStartGap) {
   LineStyle dot{cosmetic_style(2), false};
   Path p;
