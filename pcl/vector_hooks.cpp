@@ -10,6 +10,7 @@
 #include "pdev.h"
 #include "vector.h"
 #include "vector_clip.h"
+#include "vector_clipfill.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ BOOL Prepare(PDEV *pdev, void *context) {
   return d->fill ? pdlPolygonPrepare(pdev, &d->polygon) : TRUE;
 }
 
+// The state of a clipped fill: as above, without the polygon (the clipped fill sends its own).
+BOOL PrepareClipped(PDEV *pdev, void *context) {
+  DRAWING *d = static_cast<DRAWING *>(context);
+  pdlSetMixRop(pdev, d->mix);
+  if (!SetFill(pdev, d->pboFill)) return FALSE;
+  pdlSetPixelPlacement(pdev, TRUE);
+  return TRUE;
+}
+
 BOOL Stroke(PDEV *pdev, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo, const LINEATTRS *pla, MIX mix) {
   if (!Drawable(ppo, pxo, pla)) return Refuse(pdev);
   DRAWING d{POLYGONPASS{}, STROKEPASS{ppo, nullptr}, pxo, pla, nullptr, pbo, mix, false, true};
@@ -89,10 +99,13 @@ BOOL Fill(PDEV *pdev, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, MIX mix, FLONG 
     mix = pdlOutlineMix(pdev);
   }
   if (!Drawable(ppo, nullptr, nullptr)) return Refuse(pdev);
-  // The clipped polygon fill the model may ask for is not built: every fill takes the polygon
-  // path.
   DRAWING d{POLYGONPASS{ppo, nullptr, (flOptions & FP_WINDINGMODE) ? "FP1" : "FP", FALSE}, STROKEPASS{}, nullptr,
             nullptr, pbo, nullptr, mix, true, false};
+  // When the model asks for it the polygon is clipped here and sent once; a path it cannot
+  // take (curves, no memory) is filled per clip rectangle instead.
+  if (pdlClippedFillEnabled(pdev) &&
+      pdlFillPolygonClippedEx(pdev, ppo, pco, (flOptions & FP_WINDINGMODE) ? TRUE : FALSE, nullptr, PrepareClipped, &d))
+    return Done(pdev, TRUE);
   const RECTL bounds = pdlPathBounds(ppo, 1, nullptr);
   return Done(pdev, pdlForEachClipWindow(pdev, pco, &bounds, Prepare, &d, pdlPolygonDraw, &d.polygon));
 }
