@@ -5,6 +5,7 @@
 
 #include "blit.h"
 #include "channel.h"
+#include "clip_rects.h"
 #include "colour.h"
 #include "graphics_state.h"
 #include "pool.h"
@@ -194,36 +195,23 @@ BOOL pdlEnumMergedClip(CLIPOBJ *pco, const RECTL *dst, PFN_CLIPRECT fn, void *co
     cOpen = kept;
     return TRUE;
   };
-  struct {
-    ULONG c;
-    RECTL arcl[32];
-  } batch;
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-  BOOL more;
-  do {
-    batch.c = 0;
-    more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG *>(&batch));
-    const ULONG n = batch.c < 32 ? batch.c : 32;
-    for (ULONG k = 0; k < n; ++k) {
-      const RECTL &r = batch.arcl[k];
-      if (r.left >= r.right || r.top >= r.bottom) continue;
-      if (!flushAbove(r.top)) return FALSE;
-      bool merged = false;
-      for (ULONG i = 0; i < cOpen && !merged; ++i) {
-        if (open[i].left == r.left && open[i].right == r.right && open[i].bottom == r.top) {
-          open[i].bottom = r.bottom;
-          merged = true;
-        }
+  const bool walked = pdlForEachClipRectangle(pco, CD_RIGHTDOWN, [&](const RECTL &r) {
+    if (!flushAbove(r.top)) return false;
+    for (ULONG i = 0; i < cOpen; ++i) {
+      if (open[i].left == r.left && open[i].right == r.right && open[i].bottom == r.top) {
+        open[i].bottom = r.bottom;
+        return true;
       }
-      if (merged) continue;
-      if (cOpen == kOpen) {
-        if (!fn(context, &open[0])) return FALSE;
-        for (ULONG i = 1; i < cOpen; ++i) open[i - 1] = open[i];
-        --cOpen;
-      }
-      open[cOpen++] = r;
     }
-  } while (more);
+    if (cOpen == kOpen) {
+      if (!fn(context, &open[0])) return false;
+      for (ULONG i = 1; i < cOpen; ++i) open[i - 1] = open[i];
+      --cOpen;
+    }
+    open[cOpen++] = r;
+    return true;
+  });
+  if (!walked) return FALSE;
   return flushAbove(0x7FFFFFFF);
 }
 

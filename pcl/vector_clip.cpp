@@ -4,19 +4,10 @@
 #include <cstddef>
 
 #include "channel.h"
+#include "clip_rects.h"
 #include "vector.h"
 
 namespace {
-
-constexpr ULONG kEnumBatch = 64;
-// A clip that keeps answering "more" without end is not followed further than this.
-constexpr ULONG kMaxBatches = 1u << 20;
-
-struct RECTBATCH {
-  ULONG c;
-  RECTL arcl[kEnumBatch];
-};
-static_assert(offsetof(RECTBATCH, arcl) == offsetof(ENUMRECTS, arcl), "a batch is an ENUMRECTS");
 
 struct WALK {
   PDEV *pdev;
@@ -65,36 +56,25 @@ BOOL pdlForEachClipWindow(PDEV *pdev, CLIPOBJ *pco, const RECTL *bounds, PFN_VEC
   if (pco->iDComplexity == DC_RECT) return Emit(w, pco->rclBounds);
   // The rectangles come in bands from the top; a rectangle directly below a pending one with
   // the same left and right edges extends it, so a region of scan lines costs few passes.
-  RECTL pending[kEnumBatch];
+  RECTL pending[clipwalk::kBatch];
   ULONG cPending = 0;
-  RECTBATCH batch;
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  BOOL more = FALSE;
-  ULONG rounds = 0;
-  do {
-    batch.c = 0;
-    more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG *>(&batch));
-    const ULONG n = batch.c < kEnumBatch ? batch.c : kEnumBatch;
-    for (ULONG i = 0; i < n; ++i) {
-      const RECTL &e = batch.arcl[i];
-      if (e.right <= e.left || e.bottom <= e.top) continue;
-      bool merged = false;
-      for (ULONG k = 0; k < cPending && !merged; ++k) {
-        RECTL &p = pending[k];
-        if (p.left == e.left && p.right == e.right && p.bottom == e.top) {
-          p.bottom = e.bottom;
-          merged = true;
-        }
+  const bool walked = pdlForEachClipRectangle(pco, CD_ANY, [&](const RECTL &e) {
+    for (ULONG k = 0; k < cPending; ++k) {
+      RECTL &p = pending[k];
+      if (p.left == e.left && p.right == e.right && p.bottom == e.top) {
+        p.bottom = e.bottom;
+        return true;
       }
-      if (merged) continue;
-      if (cPending == kEnumBatch) {
-        if (!Emit(w, pending[0])) return FALSE;
-        for (ULONG k = 1; k < cPending; ++k) pending[k - 1] = pending[k];
-        --cPending;
-      }
-      pending[cPending++] = e;
     }
-  } while (more && ++rounds < kMaxBatches);
+    if (cPending == clipwalk::kBatch) {
+      if (!Emit(w, pending[0])) return false;
+      for (ULONG k = 1; k < cPending; ++k) pending[k - 1] = pending[k];
+      --cPending;
+    }
+    pending[cPending++] = e;
+    return true;
+  });
+  if (!walked) return FALSE;
   for (ULONG k = 0; k < cPending; ++k)
     if (!Emit(w, pending[k])) return FALSE;
   return TRUE;

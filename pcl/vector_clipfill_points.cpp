@@ -3,6 +3,7 @@
 // stacked ones of (nearly) equal width merged so a region of scan lines costs few passes.
 #include <cstring>
 
+#include "clip_rects.h"
 #include "pool.h"
 #include "vector_clipfill.h"
 
@@ -13,14 +14,6 @@ constexpr DWORD kGrowStep = 1024;
 constexpr DWORD kMaxCapacity = 64u * 1024u * 1024u;
 constexpr DWORD kHeadWords = sizeof(POINTLISTHEAD) / sizeof(LONG);
 static_assert(sizeof(POINTLISTHEAD) % sizeof(LONG) == 0, "the header is whole words");
-
-constexpr ULONG kEnumBatch = 64;
-constexpr ULONG kMaxBatches = 1u << 20;
-
-struct RECTBATCH {
-  ULONG c;
-  RECTL arcl[kEnumBatch];
-};
 
 POINTLISTHEAD *Head(PDEV *pdev) { return reinterpret_cast<POINTLISTHEAD *>(pdev->defer.pPolygonBuffer); }
 
@@ -190,38 +183,25 @@ ULONG pdlGetMergedClipRects(CLIPOBJ *pco, ULONG first, ULONG maximum, RECTL *out
     ++number;
     if (number >= first && written < maximum) out[written++] = r;
   };
-  RECTBATCH batch;
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  BOOL more = FALSE;
-  ULONG rounds = 0;
-  do {
-    batch.c = 0;
-    more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG *>(&batch));
-    const ULONG n = batch.c < kEnumBatch ? batch.c : kEnumBatch;
-    for (ULONG i = 0; i < n; ++i) {
-      const RECTL &e = batch.arcl[i];
-      if (e.right <= e.left || e.bottom <= e.top) continue;
-      bool merged = false;
-      for (ULONG k = 0; k < cWindow && !merged; ++k) {
-        RECTL &w = window[(iOldest + k) % CLIPFILL_WINDOW];
-        if (Near(w.left, e.left) && Near(w.right, e.right) && w.bottom == e.top) {
-          w.bottom = e.bottom;
-          merged = true;
-        }
-      }
-      if (merged) continue;
-      if (cWindow == CLIPFILL_WINDOW) {
-        Leave(window[iOldest]);
-        window[iOldest] = e;
-        iOldest = (iOldest + 1) % CLIPFILL_WINDOW;
-      } else {
-        window[(iOldest + cWindow) % CLIPFILL_WINDOW] = e;
-        ++cWindow;
+  pdlForEachClipRectangle(pco, CD_ANY, [&](const RECTL &e) {
+    for (ULONG k = 0; k < cWindow; ++k) {
+      RECTL &w = window[(iOldest + k) % CLIPFILL_WINDOW];
+      if (Near(w.left, e.left) && Near(w.right, e.right) && w.bottom == e.top) {
+        w.bottom = e.bottom;
+        return true;
       }
     }
-    // Later batches only matter while this one is not full.
-    if (written == maximum) break;
-  } while (more && ++rounds < kMaxBatches);
+    if (cWindow == CLIPFILL_WINDOW) {
+      Leave(window[iOldest]);
+      window[iOldest] = e;
+      iOldest = (iOldest + 1) % CLIPFILL_WINDOW;
+    } else {
+      window[(iOldest + cWindow) % CLIPFILL_WINDOW] = e;
+      ++cWindow;
+    }
+    // Later rectangles only matter while the answer is not full.
+    return written < maximum;
+  });
   for (ULONG k = 0; k < cWindow && written < maximum; ++k) Leave(window[(iOldest + k) % CLIPFILL_WINDOW]);
   return written;
 }
