@@ -438,25 +438,28 @@ LONG ModelGetPaperSize(MCB *mcb, CDEVMODE *record, CDEVMODE *other, LONG mode, S
   return toDm ? number : record->iPaperSize;
 }
 
-LONG ModelGenericCallBack(MCB *mcb, LONG, LONG request, void *data) {
+LONG AnswerUserPaperRequest(MCB *mcb, LONG request, void *data, const USERPAPERSOURCE &source) {
   auto *req = static_cast<MODELGENERICREQUEST *>(data);
   if (!mcb || !req || !req->record) return 0;
   CDEVMODE *record = req->record;
   if (request == GENERIC_USERPAPERMETRICS) {
     auto *dest = reinterpret_cast<PAPERMETRICS *>(req->argument);
     if (!dest) return 0;
-    const LONG base = UPMGetBasePaperType(mcb, record);
+    const LONG base = source.base(mcb, record);
+    if (!base) return 0;
     const long long u = static_cast<long long>(record->dm.dmPaperSize) - base;
-    if (u < 0 || u >= UPMGetPaperCount(mcb, record)) return 0;
-    return UPMGetMetric(mcb, record, dest, static_cast<LONG>(u)) ? 1 : 0;
+    UPM_PAPER up;
+    if (u < 0 || u >= source.count(mcb, record) || !source.paper(mcb, record, static_cast<LONG>(u), &up)) return 0;
+    const bool landscape = record->dm.dmOrientation == DMORIENT_LANDSCAPE;
+    *dest = landscape ? up.landscape : up.portrait;
+    return 1;
   }
   if (request == GENERIC_FULLMETRICS) {
     DMPAPER *paper = req->paper;
     const LONG n = ModelDataValue(mcb->pModelData, MDT_NUM_PAPERS);
     const long long u = static_cast<long long>(req->argument) - n;
     UPM_PAPER up;
-    if (!paper || u < 0 || u > 0x7FFFFFFF || !UPMGetPaperMetrics(mcb, record, static_cast<LONG>(u), &up))
-      return 0;
+    if (!paper || u < 0 || u > 0x7FFFFFFF || !source.paper(mcb, record, static_cast<LONG>(u), &up)) return 0;
     if (paper->pPortrait) *const_cast<PAPERMETRICS *>(paper->pPortrait) = up.portrait;
     if (paper->pLandscape) *const_cast<PAPERMETRICS *>(paper->pLandscape) = up.landscape;
     paper->dmPaperSize = static_cast<LONG>(up.dwPaperNumber);
@@ -467,4 +470,9 @@ LONG ModelGenericCallBack(MCB *mcb, LONG, LONG request, void *data) {
     return 1;
   }
   return 0;
+}
+
+LONG ModelGenericCallBack(MCB *mcb, LONG, LONG request, void *data) {
+  static const USERPAPERSOURCE kStore{UPMGetBasePaperType, UPMGetPaperCount, UPMGetPaperMetrics};
+  return AnswerUserPaperRequest(mcb, request, data, kStore);
 }

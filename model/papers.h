@@ -66,3 +66,12 @@ struct MODELGENERICREQUEST {
 enum : LONG { GENERIC_USERPAPERMETRICS = 2, GENERIC_FULLMETRICS = 6 };
 // Request 2 and 6 as above; 1 answered, 0 not (any other request: 0).
 LONG ModelGenericCallBack(MCB *mcb, LONG requestType, LONG request, void *data);
+// The same answers from another user-paper store (the graphics driver keeps a read-only one
+// of its own): its base paper number, paper count and papers.
+struct UPM_PAPER;
+struct USERPAPERSOURCE {
+  LONG (*base)(MCB *mcb, CDEVMODE *record);
+  LONG (*count)(MCB *mcb, CDEVMODE *record);
+  BOOL (*paper)(MCB *mcb, CDEVMODE *record, LONG index, UPM_PAPER *out);
+};
+LONG AnswerUserPaperRequest(MCB *mcb, LONG request, void *data, const USERPAPERSOURCE &source);

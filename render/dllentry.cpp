@@ -6,6 +6,7 @@
 
 #include "driver.h"
 #include "evaluator.h"
+#include "upm_render.h"
 
 HINSTANCE ghDriverDLL = nullptr;
 WCHAR gawcDriverDirectory[MAX_PATH] = {};
@@ -84,5 +85,7 @@ LONG EvaluateDependencies(MCB *mcb, const DEPENDENCY *program, CDEVMODE *first,
 
 extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) render::AttachDriverModule(instance);
+  // The user papers this side loaded go with the module.
+  if (reason == DLL_PROCESS_DETACH) render::UPMhandler::Free();
   return TRUE;
 }

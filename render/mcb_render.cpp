@@ -1,8 +1,9 @@
 // The graphics driver's model control blocks: the variant of the shared builder that binds
 // the output modules (the PCL core always, the job-finishing core when the model has data for
-// the device), leaves the dialog engine out and stores this side's callbacks; the cache of one
-// block per device index under csMCBList; the lookup by printer handle or DEVMODE. Blocks are
-// kept for the life of the driver: output modules read them without a lock.
+// the device), leaves the dialog engine out and stores this side's callbacks (among them the
+// generic callback of this side's user-paper store); the cache of one block per device index
+// under csMCBList; the lookup by printer handle or DEVMODE. Blocks are kept for the life of
+// the driver: output modules read them without a lock.
 #include <windows.h>
 #include <winddi.h>
 
@@ -10,6 +11,7 @@
 
 #include "driver.h"
 #include "modeldata.h"
+#include "upm_render.h"
 
 namespace render {
 
@@ -95,6 +97,8 @@ void StoreRenderFields(MCB *mcb) {
   mcb->pfnWriteCallBack = ModelWriteCallBack;
   mcb->pfnOutputBitmap = ModelOutputBitmap;
   mcb->pfnJobFinishCallBack = ModelJobFinishCallBack;
+  // User papers come from this side's own store, which only reads what the printer holds.
+  mcb->pfnGenericCallBack = render::ModelGenericCallBack;
 }
 
 const MCBVARIANT kGraphicsDriver = {AddOnSide::GraphicsDriver, false, LoadOutputModules,
