@@ -9,6 +9,13 @@
 
 #include "pdev.h"
 
+// A 28.4 fixed-point path coordinate as device dots, rounding down also for negative values.
+inline LONG pdlFixToDot(FIX v) {
+  LONG q = v / 16;
+  if (v % 16 != 0 && v < 0) --q;
+  return q;
+}
+
 // Kinds of pdlMovePen.
 constexpr LONG PEN_MOVE_ABSOLUTE = 1;
 constexpr LONG PEN_MOVE_RELATIVE = 2;

@@ -33,12 +33,6 @@ BOOL Emit(WALK &w, const RECTL &r) {
   return Visit(w, &r);
 }
 
-LONG FixToDot(FIX v) {
-  LONG q = v / 16;
-  if (v % 16 != 0 && v < 0) --q;
-  return q;
-}
-
 LONG Add(LONG a, long long b) {
   long long v = static_cast<long long>(a) + b;
   if (v > 0x7FFFFFFFLL) v = 0x7FFFFFFFLL;
@@ -84,8 +78,8 @@ RECTL pdlPathBounds(PATHOBJ *ppo, LONG grow, const POINTL *offset) {
   RECTFX fx{0, 0, 0, 0};
   if (ppo) PATHOBJ_vGetBounds(ppo, &fx);
   const long long ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
-  return RECTL{Add(FixToDot(fx.xLeft), ox - grow), Add(FixToDot(fx.yTop), oy - grow),
-               Add(FixToDot(fx.xRight), ox + grow), Add(FixToDot(fx.yBottom), oy + grow)};
+  return RECTL{Add(pdlFixToDot(fx.xLeft), ox - grow), Add(pdlFixToDot(fx.yTop), oy - grow),
+               Add(pdlFixToDot(fx.xRight), ox + grow), Add(pdlFixToDot(fx.yBottom), oy + grow)};
 }
 
 BOOL pdlPolygonPrepare(PDEV *pdev, void *context) {

@@ -5,6 +5,7 @@
 
 #include "clip_rects.h"
 #include "pool.h"
+#include "vector.h"
 #include "vector_clipfill.h"
 
 namespace {
@@ -69,12 +70,6 @@ bool PutPoint(PDEV *pdev, LONG x, LONG y) {
   return true;
 }
 
-LONG FixToDot(FIX v) {
-  LONG q = v / 16;
-  if (v % 16 != 0 && v < 0) --q;
-  return q;
-}
-
 bool Near(LONG a, LONG b) { return (a > b ? static_cast<long long>(a) - b : static_cast<long long>(b) - a) <= 1; }
 
 }  // namespace
@@ -137,8 +132,8 @@ BOOL pdlBuildPointList(PDEV *pdev, PATHOBJ *ppo, const POINTL *offset) {
     return FALSE;
   }
   const long long ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
-  auto X = [&](const POINTFIX &p) { return Clamp(FixToDot(p.x) + ox); };
-  auto Y = [&](const POINTFIX &p) { return Clamp(FixToDot(p.y) + oy); };
+  auto X = [&](const POINTFIX &p) { return Clamp(pdlFixToDot(p.x) + ox); };
+  auto Y = [&](const POINTFIX &p) { return Clamp(pdlFixToDot(p.y) + oy); };
   bool inSubpath = false;
   POINTL first{0, 0};
   PATHDATA pd;

@@ -7,14 +7,7 @@
 
 namespace {
 
-// 28.4 to dots, rounding down also for negative values.
-LONG FixToDot(FIX v) {
-  LONG q = v / 16;
-  if (v % 16 != 0 && v < 0) --q;
-  return q;
-}
-
-POINTL Dot(const POINTFIX &p, LONG ox, LONG oy) { return POINTL{FixToDot(p.x) + ox, FixToDot(p.y) + oy}; }
+POINTL Dot(const POINTFIX &p, LONG ox, LONG oy) { return POINTL{pdlFixToDot(p.x) + ox, pdlFixToDot(p.y) + oy}; }
 
 bool Same(const POINTL &a, const POINTL &b) { return a.x == b.x && a.y == b.y; }
 
