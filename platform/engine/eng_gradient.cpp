@@ -2,7 +2,8 @@
 // colours, on bitmap surfaces, halftoned from the dither origin on 1-bpp targets; mesh
 // entries naming vertices that do not exist fail the call before anything is drawn. On a
 // driver's device surface the gradient is rendered into a temporary bitmap whose pixels go
-// to the driver's DrvCopyBits (eng_device.cpp), as the other Eng* drawing calls do.
+// to the driver's DrvCopyBits (eng_device.cpp), as the other Eng* drawing calls do; for triangles
+// only the pixels they cover.
 #include <windows.h>
 #include <winddi.h>
 
@@ -38,6 +39,42 @@ bool mesh_valid(const TRIVERTEX *v, ULONG nVertex, const void *pMesh, ULONG nMes
     for (ULONG i = 0; i < nMesh; ++i)
       if (m[i].UpperLeft >= nVertex || m[i].LowerRight >= nVertex) return false;
   }
+  return true;
+}
+
+// Triangles cover only part of their bounds, and the pixels handed to the driver replace what
+// the page has there: the target's visible area shrinks to the triangles' own pixels, found by
+// drawing them in black on a mask with the same rasteriser. False when nothing is covered.
+bool cover_triangles(DeviceTarget &dt, const std::vector<TRIVERTEX> &v, PVOID pMesh, ULONG nMesh) {
+  const int32_t w = dt.r.right - dt.r.left, h = dt.r.bottom - dt.r.top;
+  raster::Bitmap mask(w, h, raster::Format::Bpp1, true, raster::mono_palette());
+  std::fill(mask.bytes().begin(), mask.bytes().end(), 0xFF);
+  raster::Region inner = dt.visible;
+  inner.offset(-dt.r.left, -dt.r.top);
+  auto *m = static_cast<const GRADIENT_TRIANGLE *>(pMesh);
+  auto black = [&](ULONG i) { return raster::GradientVertex{v[i].x, v[i].y, 0, 0, 0, 0}; };
+  for (ULONG i = 0; i < nMesh; ++i)
+    raster::gradient_triangle(mask, black(m[i].Vertex1), black(m[i].Vertex2), black(m[i].Vertex3), &inner,
+                              raster::Point{0, 0});
+  raster::SpanList spans;
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t run = -1;
+    for (int32_t x = 0; x <= w; ++x) {
+      const bool ink = x < w && mask.get(x, y) == 0;
+      if (ink && run < 0) run = x;
+      if (!ink && run >= 0) {
+        spans.push_back(raster::Span{y + dt.r.top, run + dt.r.left, x + dt.r.left});
+        run = -1;
+      }
+    }
+  }
+  dt.visible = raster::Region::combine(dt.visible, raster::Region::from_spans(std::move(spans)),
+                                       raster::CombineMode::And);
+  if (dt.visible.empty()) return false;
+  inner = dt.visible;
+  inner.offset(-dt.r.left, -dt.r.top);
+  clip_setup(dt.inner, inner, raster::Rect{0, 0, w, h});
+  if (dt.inner.co.iDComplexity == DC_TRIVIAL) dt.inner.co.iDComplexity = DC_RECT;
   return true;
 }
 
@@ -77,7 +114,9 @@ bool gradient(SURFOBJ *psoDest, CLIPOBJ *pco, TRIVERTEX *pVertex, ULONG nVertex,
     for (auto &q : v) q.x -= dt.r.left, q.y -= dt.r.top;
     POINTL org = pptlDitherOrg ? *pptlDitherOrg : POINTL{0, 0};
     org.x -= dt.r.left, org.y -= dt.r.top;
-    return gradient(&dt.view, &dt.inner.co, v.data(), nVertex, pMesh, nMesh, &org, ulMode) && device_flush(psoDest, dt);
+    if (ulMode == GRADIENT_FILL_TRIANGLE && !cover_triangles(dt, v, pMesh, nMesh)) return true;
+    if (!gradient(&dt.view, &dt.inner.co, v.data(), nVertex, pMesh, nMesh, &org, ulMode)) return false;
+    return device_flush(psoDest, dt);
   }
   raster::Region clip = clip_region(pco, dst.rect());
   raster::Point org = pptlDitherOrg ? raster::Point{pptlDitherOrg->x, pptlDitherOrg->y} : raster::Point{};

@@ -42,12 +42,35 @@ struct Received {
   int calls = 0;
   int ink = 0;
   RECTL rect{};
+  long long clipArea = 0;  // device pixels the clip lets through
 };
 Received g_received;
 
-BOOL APIENTRY CopyBits(SURFOBJ *, SURFOBJ *src, CLIPOBJ *, XLATEOBJ *, RECTL *r, POINTL *) {
+long long ClipArea(CLIPOBJ *pco, const RECTL &r) {
+  if (!pco || pco->iDComplexity == DC_TRIVIAL) return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+  if (pco->iDComplexity == DC_RECT)
+    return static_cast<long long>(pco->rclBounds.right - pco->rclBounds.left) *
+           (pco->rclBounds.bottom - pco->rclBounds.top);
+  struct {
+    ULONG c;
+    RECTL arcl[16];
+  } batch;
+  long long area = 0;
+  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  BOOL more;
+  do {
+    batch.c = 0;
+    more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG *>(&batch));
+    for (ULONG i = 0; i < batch.c && i < 16; ++i)
+      area += static_cast<long long>(batch.arcl[i].right - batch.arcl[i].left) * (batch.arcl[i].bottom - batch.arcl[i].top);
+  } while (more);
+  return area;
+}
+
+BOOL APIENTRY CopyBits(SURFOBJ *, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *, RECTL *r, POINTL *) {
   ++g_received.calls;
   g_received.rect = *r;
+  g_received.clipArea += ClipArea(pco, *r);
   for (LONG y = 0; y < src->sizlBitmap.cy; ++y)
     for (LONG x = 0; x < src->sizlBitmap.cx; ++x)
       g_received.ink += !((static_cast<const BYTE *>(src->pvScan0)[src->lDelta * y + x / 8] >> (7 - x % 8)) & 1);
@@ -114,6 +137,40 @@ TEST_F(EngineBlitCalls, AGradientOnADeviceSurfaceComesBackThroughTheDriversCopyB
   Bits paper(200, 100, BMF_1BPP);
   ASSERT_TRUE(EngGradientFill(paper.so, nullptr, nullptr, v, 3, &m, 1, &ext, &org, GRADIENT_FILL_RECT_H));
   EXPECT_GT(paper.Ink(), 1000);
+  EXPECT_EQ(g_received.ink, paper.Ink());
+  EngUnlockSurface(so);
+  EngDeleteSurface(surface);
+  plattest::DeleteEngineDevice(hdev);
+}
+
+TEST_F(EngineBlitCalls, ATriangleGradientHandsOverOnlyTheTrianglesPixels) {
+  std::array<PFN, INDEX_LAST> fns{};
+  fns[INDEX_DrvCopyBits] = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&CopyBits));
+  int pdev = 0;
+  HANDLE hdev = plattest::CreateEngineDevice(&pdev, reinterpret_cast<void *const *>(fns.data()));
+  HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(&pdev), SIZEL{200, 100}, BMF_1BPP);
+  ASSERT_TRUE(EngAssociateSurface(surface, static_cast<HDEV>(hdev), HOOK_COPYBITS));
+  SURFOBJ *so = EngLockSurface(surface);
+  TRIVERTEX v[3] = {{10, 10, 0x8000, 0x8000, 0x8000, 0}, {180, 20, 0, 0, 0, 0}, {60, 90, 0x4000, 0x4000, 0x4000, 0}};
+  GRADIENT_TRIANGLE m{0, 1, 2};
+  RECTL ext{10, 10, 181, 91};
+  POINTL org{0, 0};
+  g_received = Received{};
+  ASSERT_TRUE(EngGradientFill(so, nullptr, nullptr, v, 3, &m, 1, &ext, &org, GRADIENT_FILL_TRIANGLE));
+  EXPECT_EQ(g_received.calls, 1);
+  // What the triangle covers: the same triangle in black on a bitmap.
+  TRIVERTEX black[3] = {v[0], v[1], v[2]};
+  for (auto &q : black) q.Red = q.Green = q.Blue = 0;
+  Bits cover(200, 100, BMF_1BPP);
+  ASSERT_TRUE(EngGradientFill(cover.so, nullptr, nullptr, black, 3, &m, 1, &ext, &org, GRADIENT_FILL_TRIANGLE));
+  // The pixels handed over are exactly the triangle's: the corners of its bounds stay as the
+  // page has them, and the gradient's ink is all there.
+  EXPECT_EQ(g_received.clipArea, cover.Ink());
+  EXPECT_LT(g_received.clipArea, static_cast<long long>(g_received.rect.right - g_received.rect.left) *
+                                     (g_received.rect.bottom - g_received.rect.top));
+  Bits paper(200, 100, BMF_1BPP);
+  ASSERT_TRUE(EngGradientFill(paper.so, nullptr, nullptr, v, 3, &m, 1, &ext, &org, GRADIENT_FILL_TRIANGLE));
+  EXPECT_GT(paper.Ink(), 500);
   EXPECT_EQ(g_received.ink, paper.Ink());
   EngUnlockSurface(so);
   EngDeleteSurface(surface);
