@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "test_printer.h"
+
 namespace {
 
 const char16_t kPrinter[] = u"StatePrinter";
@@ -24,28 +26,8 @@ class GdiPrinterDcTest : public plattest::MachineTest {
     setenv("PRINTDRV_LOG", (root() + "/calls.log").c_str(), 1);
     unsetenv("PRINTDRV_CONTROL");
     std::string dir = std::string(VARKO_TEST_BIN_DIR) + "/printdrv/";
-    std::u16string gdi = plattest::MapToWindows(dir + "TPRNGDI.DLL");
-    std::u16string ui = plattest::MapToWindows(dir + "TPRNUI.DLL");
-    std::u16string name = kDriverName;
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = name.data();
-    di.pDriverPath = gdi.data();
-    di.pDataFile = gdi.data();
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    std::u16string printer = kPrinter;
-    std::u16string port = plattest::MapToWindows(root() + "/port.prn");
-    std::u16string processor = u"WinPrint", datatype = u"RAW";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    pi.pPrintProcessor = processor.data();
-    pi.pDatatype = datatype.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    ASSERT_TRUE(plattest::InstallTestPrinter(kDriverName, dir + "TPRNGDI.DLL", dir + "TPRNUI.DLL", kPrinter,
+                                             root() + "/port.prn"));
     dc_ = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
     ASSERT_NE(dc_, nullptr) << GetLastError();
   }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "test_printer.h"
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -187,26 +189,8 @@ class MetafilePrinterTest : public plattest::MachineTest {
     page_ = root() + "/page.bin";
     setenv("DRAWDRV_CONTROL", ("size=210x297,surface=bitmap,out=" + page_).c_str(), 1);
     std::string bin = VARKO_TEST_BIN_DIR;
-    std::u16string gdi = Win(bin + "/drawdrv/DRAWGDI.DLL"), ui = Win(bin + "/printdrv/TPRNUI.DLL");
-    std::u16string name = u"Metafile Draw Driver";
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = name.data();
-    di.pDriverPath = gdi.data();
-    di.pDataFile = gdi.data();
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    std::u16string printer = u"MetaPrinter", port = Win(root() + "/port.prn");
-    std::u16string processor = u"WinPrint", datatype = u"RAW";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    pi.pPrintProcessor = processor.data();
-    pi.pDatatype = datatype.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    ASSERT_TRUE(plattest::InstallTestPrinter(u"Metafile Draw Driver", bin + "/drawdrv/DRAWGDI.DLL",
+                                             bin + "/printdrv/TPRNUI.DLL", u"MetaPrinter", root() + "/port.prn"));
   }
   void TearDown() override {
     unsetenv("DRAWDRV_LOG");

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_printer.h"
+
 namespace {
 
 const char16_t kPrinter[] = u"TestPrinter";
@@ -72,29 +74,7 @@ class PrintDcTest : public plattest::MachineTest {
 
   void Install() {
     std::string dir = std::string(VARKO_TEST_BIN_DIR) + "/printdrv/";
-    std::u16string gdi = plattest::MapToWindows(dir + "TPRNGDI.DLL");
-    std::u16string ui = plattest::MapToWindows(dir + "TPRNUI.DLL");
-    std::u16string name = kDriverName;
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = name.data();
-    di.pDriverPath = gdi.data();
-    di.pDataFile = gdi.data();
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-
-    std::u16string printer = kPrinter;
-    std::u16string port = plattest::MapToWindows(port_);
-    std::u16string processor = u"WinPrint", datatype = u"RAW";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    pi.pPrintProcessor = processor.data();
-    pi.pDatatype = datatype.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    ASSERT_TRUE(plattest::InstallTestPrinter(kDriverName, dir + "TPRNGDI.DLL", dir + "TPRNUI.DLL", kPrinter, port_));
   }
 
   static void Control(const std::string &c) { setenv("PRINTDRV_CONTROL", c.c_str(), 1); }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_printer.h"
+
 namespace drawtest {
 
 class DrawPrinterTest : public plattest::MachineTest {
@@ -28,28 +30,8 @@ class DrawPrinterTest : public plattest::MachineTest {
     unsetenv("PRINTDRV_LOG");
     unsetenv("PRINTDRV_CONTROL");
     std::string dir = std::string(VARKO_TEST_BIN_DIR) + "/";
-    std::u16string gdi = plattest::MapToWindows(dir + "drawdrv/DRAWGDI.DLL");
-    std::u16string ui = plattest::MapToWindows(dir + "printdrv/TPRNUI.DLL");
-    std::u16string name = u"Drawing Test Driver";
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = name.data();
-    di.pDriverPath = gdi.data();
-    di.pDataFile = gdi.data();
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-    std::u16string printer = u"DrawPrinter";
-    std::u16string port = plattest::MapToWindows(root() + "/port.prn");
-    std::u16string processor = u"WinPrint", datatype = u"RAW";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = printer.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = name.data();
-    pi.pPrintProcessor = processor.data();
-    pi.pDatatype = datatype.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    ASSERT_TRUE(plattest::InstallTestPrinter(u"Drawing Test Driver", dir + "drawdrv/DRAWGDI.DLL",
+                                             dir + "printdrv/TPRNUI.DLL", u"DrawPrinter", root() + "/port.prn"));
   }
   void TearDown() override {
     unsetenv("DRAWDRV_CONTROL");

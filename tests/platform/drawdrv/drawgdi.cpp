@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#define TESTDRV_EXPORT extern "C" __attribute__((visibility("default")))
+#include "../printdrv/testdrv_support.h"
 
 namespace {
 
@@ -544,17 +544,7 @@ BOOL APIENTRY DTextOut(SURFOBJ *dst, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, 
 TESTDRV_EXPORT BOOL WINAPI DrawGdiEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 TESTDRV_EXPORT BOOL APIENTRY DrvQueryDriverInfo(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed) {
-  if (mode != DRVQUERY_USERMODE) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (needed) *needed = sizeof(DWORD);
-  if (!buffer || cb < sizeof(DWORD)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  *static_cast<DWORD *>(buffer) = 1;
-  return TRUE;
+  return testdrv::query_driver_info(mode, buffer, cb, needed);
 }
 
 TESTDRV_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA *ded) {

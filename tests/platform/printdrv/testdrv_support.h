@@ -16,6 +16,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winddi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,21 @@ inline std::string narrow(const char16_t *s) {
 }
 
 inline std::u16string widen(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+
+// DrvQueryDriverInfo as every test graphics driver answers it: a user-mode driver (1).
+inline BOOL query_driver_info(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed) {
+  if (mode != DRVQUERY_USERMODE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (needed) *needed = sizeof(DWORD);
+  if (!buffer || cb < sizeof(DWORD)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  *static_cast<DWORD *>(buffer) = 1;
+  return TRUE;
+}
 
 // The default DEVMODE of the test printer: public part plus the private part.
 inline void fill_default_devmode(DEVMODEW *dm, const char16_t *device) {

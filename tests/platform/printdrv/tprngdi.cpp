@@ -255,17 +255,7 @@ TESTDRV_EXPORT BOOL WINAPI TprnGdiEntry(HINSTANCE, DWORD, LPVOID) { return TRUE;
 
 TESTDRV_EXPORT BOOL APIENTRY DrvQueryDriverInfo(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed) {
   log_line("gdi DrvQueryDriverInfo mode=" + std::to_string(mode));
-  if (mode != DRVQUERY_USERMODE) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (needed) *needed = sizeof(DWORD);
-  if (!buffer || cb < sizeof(DWORD)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  *static_cast<DWORD *>(buffer) = 1;
-  return TRUE;
+  return testdrv::query_driver_info(mode, buffer, cb, needed);
 }
 
 TESTDRV_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA *ded) {
