@@ -1,4 +1,5 @@
 // The end of a device context (module slot 3) and the validity test every hook runs first.
+#include "devfonts.h"
 #include "lifecycle.h"
 #include "pool.h"
 #include "symsets.h"
@@ -14,6 +15,7 @@ BOOL pdlValidatePDEV(const void *p) {
 
 void pdlDestroyPDEV(PDEV *pdev) {
   if (!pdev) return;
+  pdlReleaseFontTable(pdev);
   pdlReleaseSymbolSets(pdev);
   if (pdev->hsurf) EngDeleteSurface(pdev->hsurf);
   if (pdev->hpal) EngDeletePalette(pdev->hpal);

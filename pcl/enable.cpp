@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "caps.h"
+#include "devfonts.h"
 #include "lifecycle.h"
 #include "model_access.h"
 #include "pool.h"
@@ -155,9 +156,11 @@ DHPDEV pdlEnablePDEV(MCB *mcb, DEVMODEW *pdm, LPWSTR, ULONG cPat, HSURF *phsurfP
     pdlDestroyPDEV(pdev);
     return nullptr;
   }
-  // Device fonts come with the font reader; until it lists them the printer offers none.
-  pdev->cDeviceFonts = 0;
   pdev->cFileFonts = 0;
+  if (!pdlBuildFontTable(pdev)) {
+    pdlDestroyPDEV(pdev);
+    return nullptr;
+  }
   if (!pdlBuildDevInfo(pdev, cjDevInfo, pdi)) {
     pdlDestroyPDEV(pdev);
     return nullptr;

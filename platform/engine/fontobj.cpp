@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ddi_objects.h"
 #include "engine/text_objects.h"
 
 namespace plat::engine {
@@ -206,7 +207,9 @@ EngFont::Glyph *font_glyph(EngFont &font, HGLYPH hg, bool want_bits) {
     }
     return &gl;
   }
-  if (font.dhpdev && font.query_font_data) {
+  // A test font holds its glyphs already.
+  if (!font.dhpdev) return gl.have_bits ? &gl : nullptr;
+  if (font.query_font_data) {
     if (gl.gd.hg != hg || (want_bits && !gl.have_bits)) {
       GLYPHDATA gd{};
       if (want_bits) {
@@ -253,10 +256,24 @@ WINGDIAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGl
 }
 
 WINGDIAPI XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo) {
-  // The notional-to-device transform is kept (EngFont::xform); the XFORMOBJ that carries it
-  // belongs to the graphics engine's transform objects.
-  (void)pfo;
-  return nullptr;
+  EngFont *f = eng_font(pfo);
+  if (!f) return nullptr;
+  try {
+    std::lock_guard<std::mutex> g(f->mu);
+    if (!f->xo) {
+      // The rows of the kept transform are the device images of the notional x axis (the
+      // baseline) and of the notional y axis pointing down: XFORM's (eM11, eM12), (eM21, eM22).
+      auto x = std::make_unique<EngXform>();
+      x->m11 = f->xform.eXX;
+      x->m12 = f->xform.eXY;
+      x->m21 = f->xform.eYX;
+      x->m22 = f->xform.eYY;
+      f->xo = std::move(x);
+    }
+    return &f->xo->xo;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 WINGDIAPI IFIMETRICS *APIENTRY FONTOBJ_pifi(FONTOBJ *pfo) {
@@ -304,6 +321,10 @@ WINGDIAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ *pfo, HGLYPH *phg) 
 WINGDIAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ *pfo, ULONG *pcjFile) {
   EngFont *f = eng_font(pfo);
   if (pcjFile) *pcjFile = 0;
+  if (f && f->test_file) {
+    if (pcjFile) *pcjFile = f->test_file_size;
+    return const_cast<void *>(f->test_file);
+  }
   if (!f || !f->tt) return nullptr;
   const fonts::FontFile &file = *f->tt->face().file;
   if (pcjFile) *pcjFile = static_cast<ULONG>(file.size());
