@@ -2,6 +2,7 @@
 #include "devfonts.h"
 #include "lifecycle.h"
 #include "pool.h"
+#include "softfont.h"
 #include "symsets.h"
 
 BOOL pdlValidatePDEV(const void *p) {
@@ -15,6 +16,7 @@ BOOL pdlValidatePDEV(const void *p) {
 
 void pdlDestroyPDEV(PDEV *pdev) {
   if (!pdev) return;
+  pdlForgetSoftFonts(pdev, TRUE);
   pdlReleaseFontTable(pdev);
   pdlReleaseSymbolSets(pdev);
   if (pdev->hsurf) EngDeleteSurface(pdev->hsurf);

@@ -3,6 +3,7 @@
 
 #include "caps.h"
 #include "devfonts.h"
+#include "softfont.h"
 #include "lifecycle.h"
 #include "model_access.h"
 #include "pool.h"
@@ -69,12 +70,8 @@ void InitPdev(PDEV *pdev) {
   const PCLDATA *d = pdlGetPCLData(mcb);
   pdev->iHPGLValue = d ? d->iHPGLValue : 0;
   memset(pdev->adwCaptureStack, 0, sizeof pdev->adwCaptureStack);
-  // Soft fonts may use the printer memory left once the halftone cells are downloaded (they
-  // are charged twice: once per orientation of the pattern origin).
-  LONG memory = pdlGetPrinterMemory(mcb, rec);
-  if (pdev->pHalftone) memory -= 2 * static_cast<LONG>(pdev->pHalftone->wPatternMemory);
-  pdev->lSoftFontMemory = memory > 0 ? memory : 0;
-  pdev->lSoftFontLowWater = pdev->lSoftFontMemory;
+  // Soft fonts may use the printer memory left once the halftone cells are downloaded.
+  pdlInitFontMemory(pdev);
 }
 
 }  // namespace

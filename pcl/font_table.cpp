@@ -418,6 +418,8 @@ BOOL pdlCopyFontFileFonts(PDEV *newPdev, PDEV *oldPdev) {
     if (!(e.flags & FONTENTRY_IN_PLACE)) pdlPoolFree(newPdev->pPool, const_cast<BYTE *>(e.pMetrics));
   }
   newPdev->cFileFonts = 0;
+  // Glyph sets built for the entries being replaced no longer describe them.
+  for (LONG i = newPdev->cDeviceFonts; i < newPdev->cGlyphSets; ++i) newPdev->ppGlyphSets[i] = nullptr;
   if (!GrowTable(newPdev, oldPdev->cFileFonts)) return FALSE;
   for (LONG i = 0; i < oldPdev->cFileFonts; ++i) {
     const FONTENTRY &from = oldPdev->pFontTable[oldPdev->cDeviceFonts + i];

@@ -183,7 +183,7 @@ struct PDEV {
   PDEVTEXTRUN textRun;           // text output's current run
   FD_GLYPHSET **ppGlyphSets;     // the glyph set of each font, built on GDI's first query
   LONG cGlyphSets;
-  LONG iFontPad;                 // keeps the second signature the last dword
+  LONG lSoftFontBudget;          // the usable soft-font memory the low-water mark follows
   DWORD dwReserved;              // keeps the second signature the last dword
   DWORD dwSignature2;            // PDEV_SIGNATURE: the last dword of the fixed part
 };

@@ -2,6 +2,8 @@
 // reset levels (see record_stream.h). The binding of the shim is shim_binding.cpp.
 #include "record_stream.h"
 
+#include "softfont.h"
+
 #include <winspool.h>
 
 #include <cstring>
@@ -274,9 +276,10 @@ BOOL pdlCopyCaptureStates(PDEV *pdevNew, PDEV *pdevOld) {
 
 // ---- reset levels --------------------------------------------------------------------------
 
-void pdlApplyResetLevel(PDEV *pdev, LONG) {
-  // Levels 1 to 4 also release soft fonts; the job downloads none yet, so every level comes
-  // down to forgetting the printer state.
+void pdlApplyResetLevel(PDEV *pdev, LONG level) {
+  // Levels 1 and 2 release the job's temporary soft fonts, 3 and 4 all of them, with
+  // printer deletes; every level then forgets the printer state.
+  if (level >= 1 && level <= 4) pdlReleaseSoftFonts(pdev, level >= 3);
   pdlResetGraphicsState(pdev);
 }
 

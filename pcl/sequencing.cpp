@@ -12,6 +12,7 @@
 #include "model_access.h"
 #include "raster.h"
 #include "record_stream.h"
+#include "softfont.h"
 #include "scripts.h"
 #include "vector.h"
 
@@ -99,6 +100,8 @@ void pdlEndPage(PDEV *pdev) {
 }
 
 void pdlEndJob(PDEV *pdev) {
+  // The job's end resets the printer: its soft fonts are gone.
+  pdlForgetSoftFonts(pdev, TRUE);
   if (!(pdev->dwFlags & PDEV_FLAG_JOBSTARTED)) return;
   pdev->dwFlags |= PDEV_FLAG_PAGEBEGUN | PDEV_FLAG_PAGESCRIPT;
   if (!FontDownloadJob(pdev)) pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_JOBEND));
