@@ -60,6 +60,10 @@ struct EngFont {
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
   std::vector<uint8_t> glyph_attrs;
 
+  // The outline FONTOBJ_cGetGlyphs(FO_PATHOBJ) handed out last, valid until the next call.
+  std::unique_ptr<EngPath> glyph_path;
+  GLYPHDATA path_glyph{};
+
   // A test font (plattest::CreateTestFont): its own TrueType file and glyph outlines.
   const void *test_file = nullptr;
   ULONG test_file_size = 0;

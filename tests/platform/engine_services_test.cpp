@@ -154,4 +154,52 @@ TEST_F(EngineServiceTest, FontTransformClasses) {
   plattest::DeleteTestFont(f);
 }
 
+TEST_F(EngineServiceTest, TestFontsAnswerGlyphsAndOutlines) {
+  plattest::TestFontSpec spec;
+  plattest::TestGlyph g;
+  g.hg = 7;
+  g.metrics.fxD = 160;
+  g.origin = {1, -4};
+  g.size = {3, 2};
+  g.rows = {0xE0, 0xA0};
+  g.outline = {{16, -64}, {64, -64}, {64, 0}, {16, -64}};
+  g.figureEnds = {4};
+  spec.glyphs.push_back(g);
+  plattest::TestGlyph plain;
+  plain.hg = 8;
+  plain.size = {1, 1};
+  plain.rows = {0x80};
+  spec.glyphs.push_back(plain);
+  FONTOBJ *f = plattest::CreateTestFont(spec);
+  ASSERT_NE(f, nullptr);
+  HGLYPH hg = 7;
+  GLYPHDATA *gd = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(f, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 1u);
+  ASSERT_NE(gd->gdf.pgb, nullptr);
+  EXPECT_EQ(gd->fxD, 160);
+  EXPECT_EQ(gd->gdf.pgb->sizlBitmap.cx, 3);
+  EXPECT_EQ(gd->gdf.pgb->ptlOrigin.y, -4);
+  EXPECT_EQ(gd->gdf.pgb->aj[1], 0xA0);
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(f, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 1u);
+  PATHOBJ *po = gd->gdf.ppo;
+  ASSERT_NE(po, nullptr);
+  RECTFX box{};
+  PATHOBJ_vGetBounds(po, &box);
+  EXPECT_EQ(box.xLeft, 16);
+  EXPECT_EQ(box.yTop, -64);
+  EXPECT_EQ(box.xRight, 64);
+  EXPECT_EQ(box.yBottom, 0);
+  PATHOBJ_vEnumStart(po);
+  PATHDATA pd{};
+  ULONG flags = 0;
+  while (PATHOBJ_bEnum(po, &pd)) flags |= pd.flags;
+  flags |= pd.flags;
+  EXPECT_TRUE(flags & PD_CLOSEFIGURE);
+  hg = 8;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(f, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 0u) << "no outline";
+  hg = 9;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(f, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 0u) << "no such glyph";
+  plattest::DeleteTestFont(f);
+}
+
 }  // namespace

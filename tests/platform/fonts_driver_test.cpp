@@ -259,3 +259,70 @@ TEST_F(FontDriverTest, NoDeviceFontsWithoutTheDriversList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number after `key` in a log line ("key=1,2,3,4"), the index-th of its list.
+double Field(const std::string &line, const std::string &key, int index) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return -99999;
+  at += key.size() + 2;
+  for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+TEST_F(FontDriverTest, GlyphOutlinesAndFontTransformsReachTheDriver) {
+  setenv("VARKO_FONT_DIRS", "/usr/share/fonts/truetype/dejavu", 1);
+  Open("outlines");
+  Select(MakeFont(u"DejaVu Sans", -60));
+  ASSERT_EQ(Face(), u"DejaVu Sans");
+  ASSERT_TRUE(TextOutW(dc_, 50, 100, u"O", 1));
+  auto lines = TextOuts();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string &l = lines[0];
+  // Two closed figures (the outer and the inner ring) whose bounds are the bitmap's ink.
+  EXPECT_EQ(Field(l, "outline", 0), 2) << l;
+  EXPECT_EQ(Field(l, "outline", 1), 2) << l;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Field(l, "bounds", i) / 16, Field(l, "ink", i), 1.0) << i << " " << l;
+  // An upright font of equal scaling is a scale; its diagonal positive.
+  EXPECT_EQ(Field(l, "xform", 0), GX_SCALE) << l;
+  EXPECT_GT(Field(l, "xform", 1), 0);
+  EXPECT_DOUBLE_EQ(Field(l, "xform", 1), Field(l, "xform", 4));
+
+  // Rotated by 90 degrees: a general transform with eM12 negative and eM21 positive.
+  Select(MakeFont(u"DejaVu Sans", -60, 900));
+  ASSERT_TRUE(TextOutW(dc_, 50, 300, u"O", 1));
+  lines = TextOuts();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Field(lines[0], "xform", 0), GX_GENERAL) << lines[0];
+  EXPECT_NEAR(Field(lines[0], "xform", 1), 0, 1e-4);
+  EXPECT_LT(Field(lines[0], "xform", 2), 0);
+  EXPECT_GT(Field(lines[0], "xform", 3), 0);
+  EXPECT_NEAR(Field(lines[0], "xform", 4), 0, 1e-4);
+  EXPECT_EQ(Field(lines[0], "outline", 1), 2);
+
+  // Stretched to twice its width: a scale of unequal factors.
+  LOGFONTW lf{};
+  lf.lfHeight = -60;
+  lf.lfWidth = 60;
+  memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+  Select(CreateFontIndirectW(&lf));
+  ASSERT_TRUE(TextOutW(dc_, 50, 200, u"O", 1));
+  lines = TextOuts();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Field(lines[0], "xform", 0), GX_SCALE) << lines[0];
+  EXPECT_GT(Field(lines[0], "xform", 1), Field(lines[0], "xform", 4) * 1.5);
+}
+
+TEST_F(FontDriverTest, DeviceFontsHaveNoOutline) {
+  Open("devfonts,outlines");
+  Select(MakeFont(u"Test Roman", -40));
+  ASSERT_EQ(Face(), u"Test Roman");
+  ASSERT_TRUE(TextOutW(dc_, 10, 50, u"A", 1));
+  auto lines = TextOuts();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("outline=none"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("xform=2,"), std::string::npos) << "a device font's transform too: " << lines[0];
+}
+
+}  // namespace
