@@ -176,6 +176,13 @@ LONG pdlSharedSymbolSetCount() {
   return n;
 }
 
+const BYTE *pdlSharedSymbolSet(LONG index) {
+  pdlLockSymbolSetList();
+  const BYTE *set = index >= 0 && index < g_sharedCount ? g_shared[index] : nullptr;
+  pdlUnlockSymbolSetList();
+  return set;
+}
+
 DWORD pdlSymbolSetKind(const BYTE *set) { return U32(set, SYMSET_KIND); }
 
 DWORD pdlSymbolSetPositions(const BYTE *set) {

@@ -54,6 +54,7 @@ bool pdlSymbolSetUsable(const BYTE *set, ULONG size, DWORD modelFlags);
 // Number of merges made in this process and of sets in the shared list (for the tests).
 LONG pdlSymbolSetMergeCount();
 LONG pdlSharedSymbolSetCount();
+const BYTE *pdlSharedSymbolSet(LONG index);
 
 // Accessors of a set already checked.
 DWORD pdlSymbolSetKind(const BYTE *set);

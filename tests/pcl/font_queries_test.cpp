@@ -238,5 +238,64 @@ TEST_F(FontQueryTest, GlyphSetIsKeptPerFontAndKerningAsStored) {
   EXPECT_EQ(pdlGetGlyphMode(Dh(), nullptr), static_cast<ULONG>(FO_GLYPHBITS));
 }
 
+TEST_F(FontQueryTest, DoubleByteWidthsAndSimulations) {
+  pdev_->dwModelFlags |= MODELFLAG_DOUBLEBYTE;
+  // A kind-2 set: ten characters from U+4E00, the first printed as the single byte 0x41, the
+  // others as two-byte codes.
+  Bytes set(96, 0);
+  PutLe32(set, 0, 2);
+  PutLe32(set, 8, 96);
+  PutLe16(set, 12, 1);
+  PutLe32(set, 16, 0x80000000u);
+  PutLe16(set, 26, 1);
+  PutLe32(set, 28, 52);
+  PutLe16(set, 52, 0x4E00), PutLe16(set, 54, 0x4E09), PutLe16(set, 56, 0);
+  PutLe32(set, 40, 60);
+  PutLe16(set, 60, 0x41);
+  for (int i = 1; i < 10; ++i) PutLe16(set, 60 + 2 * i, static_cast<WORD>(0x8140 + i));
+  PutLe32(set, 48, 80);
+  memcpy(&set[80], "19K", 3);
+  PutLe32(set, 88, 0x80000000u);
+  ASSERT_TRUE(pdlSymbolSetUsable(set.data(), 96, pdev_->dwModelFlags));
+  ASSERT_TRUE(pdlAddSymbolSet(pdev_, set.data()));
+  // Arial made double-byte, with bold, italic and bold-italic simulations of other widths.
+  const ULONG iFace = AddEdited(13, [](Bytes &r) {
+    r[8] |= 0x20;
+    PutLe32(r, 16, 0x80000000u);
+    PutLe32(r, 20, 0);
+    const DWORD ifiAt = Le32(&r[52]);
+    const DWORD simAt = static_cast<DWORD>(r.size());
+    r.resize(simAt + 12 + 3 * 20, 0);
+    PutLe32(r, simAt, 12), PutLe32(r, simAt + 4, 32), PutLe32(r, simAt + 8, 52);
+    for (int k = 0; k < 3; ++k) PutLe16(r, simAt + 12 + 20 * k + 8, static_cast<WORD>(1100 + 100 * k));
+    IFIMETRICS ifi;
+    memcpy(&ifi, &r[ifiAt], sizeof ifi);
+    ifi.dpFontSim = static_cast<PTRDIFF>(simAt - ifiAt);
+    ifi.cjThis = static_cast<ULONG>(r.size() - ifiAt);
+    memcpy(&r[ifiAt], &ifi, sizeof ifi);
+    PutLe32(r, 0, static_cast<DWORD>(r.size()));
+  });
+  const FONTENTRY &e = Entry(iFace);
+  ASSERT_EQ(e.pSymbolSet, set.data());
+  const LONG avg = pdlFontIfi(e.pMetrics)->fwdAveCharWidth;
+  const LONG w41 = pdlFontWidth(e.pMetrics, e.pSymbolSet, 0x41);
+  ASSERT_GT(w41, 0);
+  struct Case {
+    const char *what;
+    FLONG sim;
+    HGLYPH glyph;
+    LONG expect;
+  } cases[] = {
+      {"single-byte code: its width", 0, 0, w41},
+      {"two-byte code: twice the average", 0, 3, 2 * avg},
+      {"bold, single byte: the simulation's extra width", FO_SIM_BOLD, 0, w41 + 1100 - avg},
+      {"italic, two bytes: twice the simulation's average", FO_SIM_ITALIC, 3, 2 * 1200},
+      {"bold italic, two bytes", FO_SIM_BOLD | FO_SIM_ITALIC, 5, 2 * 1300},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Width(Font(iFace, 1, 0, 0, 1, FO_TYPE_DEVICE | c.sim), c.glyph), static_cast<USHORT>(c.expect * 16))
+        << c.what;
+}
+
 }  // namespace
 }  // namespace pcltest

@@ -130,6 +130,30 @@ TEST_F(SymbolSetMergeTest, TwoThreadsMergingAtOnceLeaveOneSharedSet) {
   EXPECT_EQ(pdlSymbolSetMergeCount(), merges);
 }
 
+TEST_F(SymbolSetMergeTest, TwoThreadsEnablingAtOnceShareOneDefaultSet) {
+  mcb_->hFontRes = singles_;
+  auto work = [&](int *ok) {
+    for (int i = 0; i < 20; ++i) {
+      PDEV *p = Enable();
+      if (p && p->symbolSets.pDefault && Le32(p->symbolSets.pDefault + 16) == FONTRES_DEFAULT_MASK_LOW) ++*ok;
+      if (p) Disable(p);
+    }
+  };
+  int okA = 0, okB = 0;
+  std::thread a(work, &okA), b(work, &okB);
+  a.join();
+  b.join();
+  EXPECT_EQ(okA, 20);
+  EXPECT_EQ(okB, 20);
+  int defaults = 0;
+  for (LONG i = 0; i < pdlSharedSymbolSetCount(); ++i) {
+    const BYTE *s = pdlSharedSymbolSet(i);
+    defaults += Low(s) == FONTRES_DEFAULT_MASK_LOW && Le32(s + 20) == FONTRES_DEFAULT_MASK_HIGH;
+  }
+  EXPECT_EQ(defaults, 1);
+  EXPECT_EQ(pdlSharedSymbolSet(pdlSharedSymbolSetCount()), nullptr);
+}
+
 TEST_F(SymbolSetMergeTest, CodesByKindPreferTheComponentInUse) {
   PDEV *pdev = Open();
   ASSERT_NE(pdev, nullptr);

@@ -3,6 +3,7 @@
 // PCLT values with the synthesised PCLT, VDMX blocks, bounds of every read), and over every
 // installed Liberation and DejaVu face against FreeType.
 #include <gtest/gtest.h>
+#include <machine_test.h>
 
 #include <dirent.h>
 #include <ft2build.h>
@@ -17,6 +18,7 @@
 
 #include "pool.h"
 #include "truetype.h"
+#include "unicode_pages.h"
 #include "truetype_builder.h"
 #include "vdmx.h"
 
@@ -403,6 +405,19 @@ TEST(TrueTypeReader, VerticalMetricsBlocks) {
   EXPECT_EQ(VdmxTable(block.data(), size).Find(-12), nullptr);
   auto *heap = new VdmxTable(block.data(), size);
   delete heap;
+}
+
+using HebrewMachine = plattest::MachineTest;
+
+TEST_F(HebrewMachine, WithCodePage1255CharactersAreLookedUpAsItsBytes) {
+  // A font whose cmap maps the code-page-1255 byte of Alef (0xE0), as older Hebrew fonts do.
+  Reader rd(Basic(tttest::CmapFormat4({{0xE0, 0xE0, 50 - 0xE0, {}}})).Build());
+  ASSERT_TRUE(rd.setup);
+  EXPECT_EQ(pdlGlyphForChar(&rd.r, 9, 0x05D0), 9) << "code page 1252: no such character, the handle";
+  plattest::SetCodePage(1255);
+  EXPECT_EQ(pdlToHebrewCodePage(0x05D0), 0xE0);
+  EXPECT_EQ(pdlToHebrewCodePage(u'A'), u'A');
+  EXPECT_EQ(pdlGlyphForChar(&rd.r, 9, 0x05D0), 50);
 }
 
 std::vector<std::string> InstalledFaces() {
