@@ -54,6 +54,31 @@ FONTOBJ *plattest::CreateTestFont(const TestFontSpec &spec) {
       f->glyphs[g.hg] = std::move(slot);
       if (!g.outline.empty()) f->test_outlines[g.hg] = {g.outline, g.figureEnds};
     }
+    if (!spec.glyphSet.empty()) {
+      // Runs of consecutive characters, then the handle array they point into.
+      std::vector<std::pair<size_t, size_t>> runs;
+      for (size_t i = 0; i < spec.glyphSet.size(); ++i) {
+        if (!runs.empty() && spec.glyphSet[i].first == spec.glyphSet[i - 1].first + 1)
+          ++runs.back().second;
+        else
+          runs.emplace_back(i, 1);
+      }
+      size_t head = offsetof(FD_GLYPHSET, awcrun) + runs.size() * sizeof(WCRUN);
+      head = (head + 7) & ~size_t(7);
+      f->glyphset.assign(head + spec.glyphSet.size() * sizeof(HGLYPH), 0);
+      auto *gs = reinterpret_cast<FD_GLYPHSET *>(f->glyphset.data());
+      auto *hg = reinterpret_cast<HGLYPH *>(f->glyphset.data() + head);
+      gs->cjThis = static_cast<ULONG>(head);
+      gs->cGlyphsSupported = static_cast<ULONG>(spec.glyphSet.size());
+      gs->cRuns = static_cast<ULONG>(runs.size());
+      for (size_t r = 0; r < runs.size(); ++r) {
+        gs->awcrun[r].wcLow = spec.glyphSet[runs[r].first].first;
+        gs->awcrun[r].cGlyphs = static_cast<USHORT>(runs[r].second);
+        gs->awcrun[r].phg = hg + runs[r].first;
+      }
+      for (size_t i = 0; i < spec.glyphSet.size(); ++i) hg[i] = spec.glyphSet[i].second;
+      f->device_glyphs = gs;
+    }
     std::lock_guard<std::mutex> lock(g_mu);
     test_fonts().insert(f.get());
     return &f.release()->fo;

@@ -9,6 +9,7 @@
 
 #include "platform_test.h"
 
+#include <utility>
 #include <vector>
 
 namespace plattest {
@@ -52,6 +53,9 @@ struct TestFontSpec {
   const void *trueTypeFile = nullptr;  // kept by pointer: the caller keeps it alive
   ULONG cjTrueTypeFile = 0;
   std::vector<TestGlyph> glyphs;
+  // The glyph set FONTOBJ_pfdg answers: (character, handle) in character order; consecutive
+  // characters form one run.
+  std::vector<std::pair<WCHAR, HGLYPH>> glyphSet;
 };
 PLATTEST_API FONTOBJ *CreateTestFont(const TestFontSpec &spec);
 PLATTEST_API void DeleteTestFont(FONTOBJ *pfo);

@@ -133,9 +133,12 @@ TEST_F(FontQueryTest, GlyphDataHasMetricsAndNoBitmap) {
   // Other modes, a bad index, a FONTOBJ without a transform: FD_ERROR.
   EXPECT_EQ(pdlQueryFontData(Dh(), f, QFD_GLYPHANDOUTLINE, 40, &gd, nullptr, 0), FD_ERROR);
   EXPECT_EQ(pdlQueryFontData(Dh(), Font(500, s), QFD_GLYPHANDBITMAP, 40, &gd, nullptr, 0), FD_ERROR);
-  FONTOBJ bare{};
-  bare.iFace = 1;
-  EXPECT_EQ(pdlQueryFontData(Dh(), &bare, QFD_GLYPHANDBITMAP, 40, &gd, nullptr, 0), FD_ERROR);
+  // A FONTOBJ the engine does not know (inside zeroed memory, as the engine's check reads
+  // past the public part) has no transform.
+  alignas(16) BYTE raw[1024] = {};
+  auto *bare = reinterpret_cast<FONTOBJ *>(raw);
+  bare->iFace = 1;
+  EXPECT_EQ(pdlQueryFontData(Dh(), bare, QFD_GLYPHANDBITMAP, 40, &gd, nullptr, 0), FD_ERROR);
 }
 
 TEST_F(FontQueryTest, MaxExtentsAndExternalLeading) {

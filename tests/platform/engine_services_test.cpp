@@ -197,8 +197,27 @@ TEST_F(EngineServiceTest, TestFontsAnswerGlyphsAndOutlines) {
   EXPECT_TRUE(flags & PD_CLOSEFIGURE);
   hg = 8;
   EXPECT_EQ(FONTOBJ_cGetGlyphs(f, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 0u) << "no outline";
+  EXPECT_EQ(FONTOBJ_pfdg(f), nullptr) << "no glyph set given";
   hg = 9;
   EXPECT_EQ(FONTOBJ_cGetGlyphs(f, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID *>(&gd)), 0u) << "no such glyph";
+  plattest::DeleteTestFont(f);
+
+  // A glyph set of two runs.
+  plattest::TestFontSpec withSet;
+  withSet.iUniq = 77;
+  withSet.glyphSet = {{u' ', 3}, {u'!', 4}, {u'A', 9}};
+  f = plattest::CreateTestFont(withSet);
+  const FD_GLYPHSET *gs = FONTOBJ_pfdg(f);
+  ASSERT_NE(gs, nullptr);
+  EXPECT_EQ(gs->cRuns, 2u);
+  EXPECT_EQ(gs->cGlyphsSupported, 3u);
+  EXPECT_EQ(gs->awcrun[0].wcLow, u' ');
+  EXPECT_EQ(gs->awcrun[0].cGlyphs, 2);
+  EXPECT_EQ(gs->awcrun[1].phg[0], 9u);
+  HGLYPH all[4] = {};
+  EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(f, all), 3u);
+  EXPECT_EQ(all[2], 9u);
+  EXPECT_EQ(f->iUniq, 77u);
   plattest::DeleteTestFont(f);
 }
 
