@@ -241,6 +241,69 @@ TEST_F(FontQueryTest, GlyphSetIsKeptPerFontAndKerningAsStored) {
   EXPECT_EQ(pdlGetGlyphMode(Dh(), nullptr), static_cast<ULONG>(FO_GLYPHBITS));
 }
 
+TEST_F(FontQueryTest, SpacingKerningAndTheGlyphSetsOwnTable) {
+  // A spacing table (A and B per glyph), three kerning pairs, width 0 for glyph 5, and a
+  // database font's own glyph-set table of two ranges.
+  auto edit = [](Bytes &r) {
+    const DWORD n = Le16(&r[60]);
+    PutLe16(r, Le32(&r[48]) + 2 * 5, 0);
+    DWORD at = static_cast<DWORD>(r.size());
+    r.resize(at + 4 * n, 0);
+    for (DWORD i = 0; i < n; ++i) PutLe16(r, at + 4 * i, static_cast<WORD>(100 + i)), PutLe16(r, at + 4 * i + 2, 900);
+    PutLe32(r, 128, at);
+    at = static_cast<DWORD>(r.size());
+    r.resize(at + 18, 0);
+    for (int k = 0; k < 3; ++k)
+      PutLe16(r, at + 6 * k, static_cast<WORD>(u'A' + k)), PutLe16(r, at + 6 * k + 2, u'V'),
+          PutLe16(r, at + 6 * k + 4, static_cast<WORD>(-50 * (k + 1)));
+    PutLe32(r, 40, 3);
+    PutLe32(r, 44, at);
+    at = static_cast<DWORD>(r.size());
+    r.resize(at + 2 + 12, 0);
+    PutLe16(r, at, 2);
+    PutLe16(r, at + 2, u'a'), PutLe16(r, at + 4, u'c'), PutLe16(r, at + 6, 0);
+    PutLe16(r, at + 8, u'x'), PutLe16(r, at + 10, u'x'), PutLe16(r, at + 12, 3);
+    PutLe32(r, 56, at);
+    PutLe32(r, 0, static_cast<DWORD>(r.size()));
+  };
+  Bytes r = Resource(printer_, 5, RT_FONTMETRICS);
+  edit(r);
+  records_.push_back(BuildFontFile({r}));
+  ASSERT_EQ(pdlAddFontFile(pdev_, records_.back().data(), static_cast<DWORD>(records_.back().size()), TRUE), 1);
+  const ULONG db = static_cast<ULONG>(pdev_->cDeviceFonts + pdev_->cFileFonts);
+  records_.push_back(BuildFontFile({r}));
+  ASSERT_EQ(pdlAddFontFile(pdev_, records_.back().data(), static_cast<DWORD>(records_.back().size()), FALSE), 1);
+  const ULONG plain = db + 1;
+  // fxA and fxAB from the spacing table, transformed.
+  GLYPHDATA gd{};
+  ASSERT_EQ(pdlQueryFontData(Dh(), Font(plain, 0.5f), QFD_GLYPHANDBITMAP, 7, &gd, nullptr, 0), 0);
+  EXPECT_EQ(gd.fxA, ((107 * 8) + 8) & ~15);
+  EXPECT_EQ(gd.fxAB, ((1007 * 8) + 8) & ~15);
+  // Kerning pairs as stored.
+  ULONG_PTR id = 5;
+  const auto *kp = static_cast<const FD_KERNINGPAIR *>(pdlQueryFontTree(Dh(), 0, plain, QFT_KERNPAIRS, &id));
+  ASSERT_NE(kp, nullptr);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(kp[1].wcFirst, u'B');
+  EXPECT_EQ(kp[2].fwdKern, -150);
+  // An ordinary font's glyph set leaves out glyphs of width 0; a database font's is its table.
+  const auto *gs = static_cast<const FD_GLYPHSET *>(pdlQueryFontTree(Dh(), 0, plain, QFT_GLYPHSET, &id));
+  ASSERT_NE(gs, nullptr);
+  const BYTE *set = Entry(plain).pSymbolSet;
+  const DWORD n = pdlSymbolSetPositions(set);
+  EXPECT_EQ(gs->cGlyphsSupported, n - 1);
+  for (ULONG k = 0; k < gs->cRuns; ++k)
+    for (USHORT i = 0; i < gs->awcrun[k].cGlyphs; ++i) EXPECT_NE(gs->awcrun[k].phg[i], 5u);
+  const auto *dbs = static_cast<const FD_GLYPHSET *>(pdlQueryFontTree(Dh(), 0, db, QFT_GLYPHSET, &id));
+  ASSERT_NE(dbs, nullptr);
+  ASSERT_EQ(dbs->cRuns, 2u);
+  EXPECT_EQ(dbs->cGlyphsSupported, 4u);
+  EXPECT_EQ(dbs->awcrun[0].wcLow, u'a');
+  EXPECT_EQ(dbs->awcrun[0].cGlyphs, 3);
+  EXPECT_EQ(dbs->awcrun[1].wcLow, u'x');
+  EXPECT_EQ(dbs->awcrun[1].phg[0], 3u);
+}
+
 TEST_F(FontQueryTest, DoubleByteWidthsAndSimulations) {
   pdev_->dwModelFlags |= MODELFLAG_DOUBLEBYTE;
   // A kind-2 set: ten characters from U+4E00, the first printed as the single byte 0x41, the
