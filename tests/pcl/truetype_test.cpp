@@ -153,7 +153,8 @@ TEST(TrueTypeReader, CollectionMemberByName) {
 }
 
 TEST(TrueTypeReader, GlyphDataThroughShortAndLongLoca) {
-  std::vector<Bytes> glyphs = {{1, 2, 3, 4}, {}, {9, 9, 9, 9, 9, 9}, {7, 7}};
+  std::vector<Bytes> glyphs = {tttest::SimpleGlyph({{0, 0}, {500, 0}, {500, 700}}), {},
+                               tttest::CompositeGlyph({{0, 10, 20}, {3, -5, 0}}), {7, 7}};
   for (bool longLoca : {false, true}) {
     tttest::Font f = Basic(tttest::CmapFormat4({{0x41, 0x44, -0x41, {}}}));
     f.Head(2048, longLoca ? 1 : 0);
@@ -174,7 +175,13 @@ TEST(TrueTypeReader, GlyphDataThroughShortAndLongLoca) {
       ASSERT_NE(d, nullptr) << g;
       EXPECT_EQ(Bytes(d, d + glyphs[g].size()), glyphs[g]);
       EXPECT_GE(len, glyphs[g].size());
+      EXPECT_LE(len, glyphs[g].size() + 1) << "padded to an even length only";
     }
+    DWORD composite = 0;
+    const BYTE *c = pdlGetGlyphData(rd.bytes.data(), static_cast<DWORD>(rd.bytes.size()), rd.r.slots,
+                                    rd.r.indexToLocFormat, rd.r.numGlyphs, 2, &composite);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c[0] << 8 | c[1], 0xFFFF) << "a composite glyph, passed through as stored";
     DWORD len = 0;
     EXPECT_EQ(pdlGetGlyphData(rd.bytes.data(), static_cast<DWORD>(rd.bytes.size()), rd.r.slots, rd.r.indexToLocFormat,
                               rd.r.numGlyphs, 4, &len),

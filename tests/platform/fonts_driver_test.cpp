@@ -128,6 +128,13 @@ class FontDriverTest : public plattest::MachineTest {
     std::remove(log_.c_str());
     return out;
   }
+  // The one DrvTextOut line a TextOutW of `text` logs.
+  std::string OneTextOut(int x, int y, const char16_t *text) {
+    EXPECT_TRUE(TextOutW(dc_, x, y, text, static_cast<int>(std::char_traits<char16_t>::length(text))));
+    auto lines = TextOuts();
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::string() : lines[0];
+  }
   std::u16string Face() {
     WCHAR name[LF_FACESIZE] = {};
     return GetTextFaceW(dc_, LF_FACESIZE, name) > 0 ? std::u16string(name) : std::u16string();
@@ -276,10 +283,7 @@ TEST_F(FontDriverTest, GlyphOutlinesAndFontTransformsReachTheDriver) {
   Open("outlines");
   Select(MakeFont(u"DejaVu Sans", -60));
   ASSERT_EQ(Face(), u"DejaVu Sans");
-  ASSERT_TRUE(TextOutW(dc_, 50, 100, u"O", 1));
-  auto lines = TextOuts();
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string &l = lines[0];
+  const std::string l = OneTextOut(50, 100, u"O");
   // Two closed figures (the outer and the inner ring) whose bounds are the bitmap's ink.
   EXPECT_EQ(Field(l, "outline", 0), 2) << l;
   EXPECT_EQ(Field(l, "outline", 1), 2) << l;
@@ -291,15 +295,13 @@ TEST_F(FontDriverTest, GlyphOutlinesAndFontTransformsReachTheDriver) {
 
   // Rotated by 90 degrees: a general transform with eM12 negative and eM21 positive.
   Select(MakeFont(u"DejaVu Sans", -60, 900));
-  ASSERT_TRUE(TextOutW(dc_, 50, 300, u"O", 1));
-  lines = TextOuts();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], "xform", 0), GX_GENERAL) << lines[0];
-  EXPECT_NEAR(Field(lines[0], "xform", 1), 0, 1e-4);
-  EXPECT_LT(Field(lines[0], "xform", 2), 0);
-  EXPECT_GT(Field(lines[0], "xform", 3), 0);
-  EXPECT_NEAR(Field(lines[0], "xform", 4), 0, 1e-4);
-  EXPECT_EQ(Field(lines[0], "outline", 1), 2);
+  const std::string r = OneTextOut(50, 300, u"O");
+  EXPECT_EQ(Field(r, "xform", 0), GX_GENERAL) << r;
+  EXPECT_NEAR(Field(r, "xform", 1), 0, 1e-4);
+  EXPECT_LT(Field(r, "xform", 2), 0);
+  EXPECT_GT(Field(r, "xform", 3), 0);
+  EXPECT_NEAR(Field(r, "xform", 4), 0, 1e-4);
+  EXPECT_EQ(Field(r, "outline", 1), 2);
 
   // Stretched to twice its width: a scale of unequal factors.
   LOGFONTW lf{};
@@ -307,22 +309,18 @@ TEST_F(FontDriverTest, GlyphOutlinesAndFontTransformsReachTheDriver) {
   lf.lfWidth = 60;
   memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
   Select(CreateFontIndirectW(&lf));
-  ASSERT_TRUE(TextOutW(dc_, 50, 200, u"O", 1));
-  lines = TextOuts();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], "xform", 0), GX_SCALE) << lines[0];
-  EXPECT_GT(Field(lines[0], "xform", 1), Field(lines[0], "xform", 4) * 1.5);
+  const std::string w = OneTextOut(50, 200, u"O");
+  EXPECT_EQ(Field(w, "xform", 0), GX_SCALE) << w;
+  EXPECT_GT(Field(w, "xform", 1), Field(w, "xform", 4) * 1.5);
 }
 
 TEST_F(FontDriverTest, DeviceFontsHaveNoOutline) {
   Open("devfonts,outlines");
   Select(MakeFont(u"Test Roman", -40));
   ASSERT_EQ(Face(), u"Test Roman");
-  ASSERT_TRUE(TextOutW(dc_, 10, 50, u"A", 1));
-  auto lines = TextOuts();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("outline=none"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("xform=2,"), std::string::npos) << "a device font's transform too: " << lines[0];
+  const std::string l = OneTextOut(10, 50, u"A");
+  EXPECT_NE(l.find("outline=none"), std::string::npos) << l;
+  EXPECT_NE(l.find("xform=2,"), std::string::npos) << "a device font's transform too: " << l;
 }
 
 }  // namespace

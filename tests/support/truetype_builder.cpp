@@ -109,6 +109,37 @@ Bytes Cmap(const std::vector<std::tuple<uint16_t, uint16_t, Bytes>> &records) {
   return b;
 }
 
+Bytes SimpleGlyph(const std::vector<std::pair<int16_t, int16_t>> &points) {
+  Bytes b;
+  int16_t xMin = 32767, yMin = 32767, xMax = -32768, yMax = -32768;
+  for (auto &[x, y] : points) {
+    xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+  }
+  Put16(b, 1);  // one contour
+  for (int16_t v : {xMin, yMin, xMax, yMax}) Put16(b, uint16_t(v));
+  Put16(b, uint16_t(points.size() - 1));  // end point of the contour
+  Put16(b, 0);                            // no instructions
+  for (size_t i = 0; i < points.size(); ++i) b.push_back(1);  // on curve, word coordinates
+  int16_t px = 0, py = 0;
+  for (auto &[x, y] : points) Put16(b, uint16_t(x - px)), px = x;
+  for (auto &[x, y] : points) Put16(b, uint16_t(y - py)), py = y;
+  return b;
+}
+
+Bytes CompositeGlyph(const std::vector<std::tuple<uint16_t, int16_t, int16_t>> &components) {
+  Bytes b;
+  Put16(b, 0xFFFF);  // numberOfContours -1: composite
+  for (int i = 0; i < 4; ++i) Put16(b, 0);
+  for (size_t i = 0; i < components.size(); ++i) {
+    const bool more = i + 1 < components.size();
+    Put16(b, uint16_t(0x0001 | 0x0002 | (more ? 0x0020 : 0)));  // word args, xy values, more
+    Put16(b, std::get<0>(components[i]));
+    Put16(b, uint16_t(std::get<1>(components[i])));
+    Put16(b, uint16_t(std::get<2>(components[i])));
+  }
+  return b;
+}
+
 void Font::Head(uint16_t unitsPerEm, int16_t locFormat, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
   Bytes b;
   Put32(b, 0x00010000);

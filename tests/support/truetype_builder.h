@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct SubHeader {
 Bytes CmapFormat2(const SubHeader &single, const std::map<uint8_t, SubHeader> &leads);
 // A cmap table of (platform, encoding, subtable) records.
 Bytes Cmap(const std::vector<std::tuple<uint16_t, uint16_t, Bytes>> &records);
+
+// glyf entries: a simple glyph of one closed contour through the given on-curve points, and
+// a composite glyph of (glyph index, x offset, y offset) components with word arguments.
+Bytes SimpleGlyph(const std::vector<std::pair<int16_t, int16_t>> &points);
+Bytes CompositeGlyph(const std::vector<std::tuple<uint16_t, int16_t, int16_t>> &components);
 
 struct Font {
   std::map<std::string, Bytes> tables;  // by four-character tag
