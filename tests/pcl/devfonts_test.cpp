@@ -3,6 +3,7 @@
 // (with a corruption sweep of the parser), and the copy of file fonts at DrvResetPDEV.
 #include "devfonts_fixture.h"
 #include "fontres.h"
+#include "hooks.h"
 
 namespace pcltest {
 namespace {
@@ -349,6 +350,41 @@ TEST_F(FontRecordTest, EveryTruncationOfATwoFontFileAddsTheFontsBeforeTheCut) {
     const LONG n = pdlCountFontFileFonts(pdev, cut.get(), len);
     const LONG expect = len < 20 ? 0 : len >= secondEnd ? 2 : len >= firstEnd ? 1 : 0;
     ASSERT_EQ(n, expect) << len;
+  }
+}
+
+TEST_F(FontRecordTest, MutatedSoftFontFilesNeverReadPastTheData) {
+  PDEV *pdev = Open();
+  ASSERT_NE(pdev, nullptr);
+  const Bytes good = BuildFontFile({Record(1), Record(5)});
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 1500; ++round) {
+    Bytes b = good;
+    // Mutations aimed at the headers and the records' offset fields, and some anywhere.
+    for (int k = 0; k < 6; ++k) {
+      const DWORD first = 24 + 296, second = Le32(&good[24]) + 296;
+      const DWORD base = next() % 3 == 0 ? 0 : next() % 2 ? first : second;
+      const DWORD at = (base + next() % (base ? 140 : static_cast<DWORD>(b.size()))) % static_cast<DWORD>(b.size());
+      b[at] = static_cast<BYTE>(next() >> 16);
+    }
+    b.shrink_to_fit();
+    const LONG before = pdev->cFileFonts;
+    const LONG added = pdlAddFontFile(pdev, b.data(), static_cast<DWORD>(b.size()), round % 2);
+    ASSERT_LE(added, 2);
+    ASSERT_EQ(pdev->cFileFonts, before + added);
+    // Every font the table took answers the queries without reading past its record.
+    for (LONG i = 0; i < added; ++i) {
+      const ULONG iFace = static_cast<ULONG>(pdev->cDeviceFonts + before + i + 1);
+      ASSERT_NE(pdlQueryFont(reinterpret_cast<DHPDEV>(pdev), 0, iFace, nullptr), nullptr);
+      (void)pdlQueryFontTree(reinterpret_cast<DHPDEV>(pdev), 0, iFace, QFT_GLYPHSET, nullptr);
+      (void)pdlQueryFontTree(reinterpret_cast<DHPDEV>(pdev), 0, iFace, QFT_KERNPAIRS, nullptr);
+    }
+    if (pdev->cFileFonts > 200) {
+      Close(pdev);
+      pdev = Open();
+      ASSERT_NE(pdev, nullptr);
+    }
   }
 }
 

@@ -414,6 +414,53 @@ TEST(TrueTypeReader, VerticalMetricsBlocks) {
   delete heap;
 }
 
+TEST(TrueTypeReader, MutatedFilesNeverReadPastTheData) {
+  // A builder font with every table the reader walks, then deterministic byte mutations of
+  // it: whatever the reader answers, it reads only inside the file (checked under the address
+  // sanitizer, where each copy is exactly as large as the file).
+  tttest::Font f = Basic(tttest::CmapFormat4({{0x20, 0x7E, -29, {}}, {0x100, 0x110, 0, std::vector<uint16_t>(17, 4)}}));
+  f.Glyphs({tttest::SimpleGlyph({{0, 0}, {10, 0}, {10, 10}}), tttest::CompositeGlyph({{0, 1, 1}})}, false);
+  f.OS2(tttest::Font::Os2{});
+  f.Names({{1, u"Mut"}, {4, u"Mut Regular"}});
+  const Bytes good = f.Build();
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    Bytes b = good;
+    for (int k = 0, n = 1 + int(next() % 8); k < n; ++k) b[next() % b.size()] = static_cast<uint8_t>(next() >> 16);
+    if (round % 7 == 0) b.resize(next() % b.size());
+    b.shrink_to_fit();
+    Reader rd(b, u"Mut Regular");
+    const BYTE *file = rd.bytes.data();
+    const DWORD size = static_cast<DWORD>(rd.bytes.size());
+    for (WCHAR c : {WCHAR(0x20), WCHAR(0x41), WCHAR(0x105), WCHAR(0xFFFF)}) (void)rd.Glyph(c);
+    for (WORD g = 0; g < 4; ++g) {
+      DWORD len = 0;
+      (void)pdlGetGlyphData(file, size, rd.r.slots, rd.r.indexToLocFormat, rd.r.numGlyphs, g, &len);
+      (void)pdlGetAdvanceWidth(file, size, rd.r.slots, rd.r.numGlyphs, g);
+    }
+    TTHEADER h{};
+    BOOL has = FALSE;
+    (void)pdlGetHeadValues(&rd.r, file, size, rd.r.slots, &h);
+    (void)pdlGetPCLTValues(file, size, rd.r.slots, &h, &has);
+    SHORT gap, avg;
+    BYTE panose[10];
+    pdlGetOS2Values(file, size, rd.r.slots, &gap, &avg, panose, &h);
+    if (const BYTE *v = pdlGetTable(file, size, rd.r.slots, TT_VDMX))
+      (void)pdlMakeVdmxRecord(v, rd.r.slots[TT_VDMX].length, nullptr);
+  }
+  // Collections of mutated members.
+  const Bytes ttc = tttest::Collection({f, f});
+  for (int round = 0; round < 1000; ++round) {
+    Bytes b = ttc;
+    for (int k = 0; k < 4; ++k) b[next() % 64] = static_cast<uint8_t>(next() >> 16);
+    b[next() % b.size()] = static_cast<uint8_t>(next() >> 16);
+    b.shrink_to_fit();
+    Reader rd(b, u"Mut Regular");
+    (void)rd.Glyph(0x41);
+  }
+}
+
 using HebrewMachine = plattest::MachineTest;
 
 TEST_F(HebrewMachine, WithCodePage1255CharactersAreLookedUpAsItsBytes) {
