@@ -34,6 +34,22 @@ TEST_F(SymbolSetMergeTest, SingleSetsMergeIntoThePrintersDefaultSet) {
   EXPECT_EQ(Bytes(merged, merged + Le32(merged + 8)), text);
 }
 
+TEST_F(SymbolSetMergeTest, EveryPrinterSetIsUsableAndTheDefaultCoverageIsExact) {
+  DWORD low = 0, high = 0;
+  for (int id = 1;; ++id) {
+    ULONG size = 0;
+    const auto *set = static_cast<const BYTE *>(EngFindResource(printer_, id, RT_SYMBOLSET, &size));
+    if (!set) {
+      EXPECT_EQ(id, 13) << "ids 1 to 12 without a gap";
+      break;
+    }
+    EXPECT_TRUE(pdlSymbolSetUsable(set, size, 0)) << id;
+    if (pdlSymbolSetComponentCount(set) == 1) low |= Le32(set + 16), high |= Le32(set + 20);
+  }
+  EXPECT_EQ(low, FONTRES_DEFAULT_MASK_LOW) << "the single sets make the default mask exactly";
+  EXPECT_EQ(high, FONTRES_DEFAULT_MASK_HIGH);
+}
+
 TEST_F(SymbolSetMergeTest, ASecondDeviceContextFindsTheSharedSetWithoutMerging) {
   PDEV *first = Open(singles_);
   ASSERT_NE(first, nullptr);
