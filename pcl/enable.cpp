@@ -5,6 +5,7 @@
 #include "lifecycle.h"
 #include "model_access.h"
 #include "pool.h"
+#include "record_stream.h"
 #include "symsets.h"
 
 #include "channel.h"
@@ -68,6 +69,7 @@ void InitPdev(PDEV *pdev) {
   const PCLDATA *d = pdlGetPCLData(mcb);
   pdev->iHPGLValue = d ? d->iHPGLValue : 0;
   memset(pdev->adwCaptureStack, 0, sizeof pdev->adwCaptureStack);
+  pdlInitScriptLevels(pdev);
   // Soft fonts may use the printer memory left once the halftone cells are downloaded (they
   // are charged twice: once per orientation of the pattern origin).
   LONG memory = pdlGetPrinterMemory(mcb, rec);

@@ -4,6 +4,7 @@
 
 #include "lifecycle.h"
 #include "model_access.h"
+#include "record_stream.h"
 
 BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   if (!pdlValidatePDEV(dhpdevOld) || !pdlValidatePDEV(dhpdevNew)) return FALSE;
@@ -42,13 +43,12 @@ BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     pdev->softFonts.iCreated = old->softFonts.iCreated;
     memcpy(pdev->softFonts.abIdsInUse, old->softFonts.abIdsInUse, sizeof pdev->softFonts.abIdsInUse);
     memcpy(pdev->szDocName, old->szDocName, sizeof pdev->szDocName);
-    pdev->output.fRecordMode = old->output.fRecordMode;
-    pdev->output.iDataKind = old->output.iDataKind;
-    // The spooler shim's job moves to the new device context; the old one no longer owns it.
-    pdev->shim = old->shim;
-    old->shim = PDEVSHIM{};
-    memcpy(pdev->adwCaptureStack, old->adwCaptureStack, sizeof pdev->adwCaptureStack);
+    const BOOL carried = pdlCarryOutputState(pdev, old);
     pdev->dwFlags |= PDEV_FLAG_CONTINUED | (old->dwFlags & PDEV_FLAGS_CARRIED);
+    if (!carried) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
   }
   pdlRunTimePart(mcb, PdevSettings(pdev))->iJobFinishType =
       pdlRunTimePart(oldMcb, PdevSettings(old))->iJobFinishType;
