@@ -11,6 +11,7 @@
 #include "pcl_fixture.h"
 #include "record_stream.h"
 #include "script_records.h"
+#include "scripts.h"
 #include "sequencing.h"
 
 namespace {
@@ -181,6 +182,239 @@ TEST_F(Sequencing, AnAbortedDocumentEndsTheShimJobWithItsAbort) {
     g_calls.clear();
     g_sends.clear();
   }
+}
+
+struct WriteCall {
+  MCB *mcb;
+  void *pdev;
+  CDEVMODE *record;
+  LONG a, b, pages;
+};
+std::vector<WriteCall> g_writeCalls;
+LONG KeepWriteCall(MCB *mcb, void *pdev, CDEVMODE *record, LONG a, LONG b, LONG pages) {
+  g_writeCalls.push_back({mcb, pdev, record, a, b, pages});
+  return 0;
+}
+
+TEST_F(Sequencing, TheWriteCallbackGetsTheBlockTheDeviceContextAndTheRecord) {
+  Start();
+  const auto saved = mcb_->pfnWriteCallBack;
+  mcb_->pfnWriteCallBack = KeepWriteCall;
+  g_writeCalls.clear();
+  const ACTWRITECB node = {123, 7, -9};
+  const ACTION script[] = {{ACT_WRITE_CALLBACK, &node}, {ACT_END, nullptr}};
+  pdev_->cPages = 4;
+  pdlRunScript(pdev_, script);
+  std::vector<BYTE> other(mcb_->iFullSize);
+  auto *captured = reinterpret_cast<CDEVMODE *>(other.data());
+  pdlInterpretScript(pdev_, script, captured, pdev_->rcPage);
+  mcb_->pfnWriteCallBack = saved;
+  ASSERT_EQ(g_writeCalls.size(), 2u);
+  EXPECT_EQ(g_writeCalls[0].mcb, mcb_);
+  EXPECT_EQ(g_writeCalls[0].pdev, pdev_);
+  EXPECT_EQ(g_writeCalls[0].record, PdevSettings(pdev_));
+  EXPECT_EQ(g_writeCalls[0].a, 7);
+  EXPECT_EQ(g_writeCalls[0].b, -9);
+  EXPECT_EQ(g_writeCalls[0].pages, 4);
+  // the record is the one the script runs against (a replayed capture's, for instance)
+  EXPECT_EQ(g_writeCalls[1].record, captured);
+}
+
+// ---- record operations of the scripts ---------------------------------------------------------
+
+constexpr LONG kMacroName = static_cast<LONG>(offsetof(CDEVMODE, szMacro));
+constexpr LONG kMacroUnits = static_cast<LONG>(sizeof(CDEVMODE::szMacro) / sizeof(WCHAR));
+const ACTCMD aCopies = {&kNumber, ACT_AREA_RECORD, static_cast<LONG>(offsetof(CDEVMODE, iCopies)), 0};
+// the sub-list of a replay or a copy: the copies of the record it runs against and the
+// picture frame of its geometry
+const ACTION lShow[] = {{ACT_SEND_NUMBER, &aCopies}, {ACT_PICTURE_FRAME, nullptr}, {ACT_RETURN, nullptr}};
+
+std::string Name(const std::u16string &name) {
+  return std::string(reinterpret_cast<const char *>(name.c_str()), 2 * (name.size() + 1));
+}
+
+class RecordOperations : public Sequencing {
+ protected:
+  void SetUp() override {
+    Sequencing::SetUp();
+    Start();
+    pdev_->dwFlags |= PDEV_FLAG_PAGEBEGUN | PDEV_FLAG_JOBSTARTED | PDEV_FLAG_PAGESCRIPT;
+    pdev_->iLanguage = LANG_HPGL2;
+    const std::u16string name = u"ovl.prn";
+    memcpy(PdevSettings(pdev_)->szMacro, name.c_str(), 2 * (name.size() + 1));
+    PdevSettings(pdev_)->iCopies = 2;
+  }
+  void Run(const ACTSPOOL &op) {
+    const ACTION script[] = {{ACT_SPOOL_RECORD, &op}, {ACT_END, nullptr}};
+    pdlRunScript(pdev_, script);
+  }
+  // Everything sent since the last call, the buffer flushed first.
+  std::vector<Record> Flushed() {
+    EXPECT_TRUE(pdlFlushOutput(pdev_));
+    std::vector<Record> r = SentRecords();
+    g_sends.clear();
+    // the empty data record each flush starts with says nothing
+    std::vector<Record> out;
+    for (const Record &x : r)
+      if (!((x.op == SPLOP_DATA || x.op == SPLOP_DIRECTDATA) && x.payload.empty())) out.push_back(x);
+    return out;
+  }
+  void ForgetNothing() {
+    pdev_->chan.fCursorSet = 1;
+    pdev_->chan.iSymbolSetPCL = 5;
+  }
+  bool StateReset() { return pdev_->chan.fCursorSet == 0 && pdev_->chan.iSymbolSetPCL == -1; }
+};
+
+TEST_F(RecordOperations, CapturesStartAndEndWithTheirResetLevelAndPcl) {
+  Run({SPOOLKIND_STARTCAPTURELEVEL, 0, 0, 2, nullptr, 0});
+  Run({SPOOLKIND_ENDCAPTURELEVEL, 0, 0, 3, nullptr, 0});
+  Run({SPOOLKIND_REPLAYLEVEL, 0, 0, 4, nullptr, 0});
+  Run({SPOOLKIND_DIRECTLEVEL, 0, 0, 1, nullptr, 0});
+  EXPECT_EQ(pdev_->aiResetLevel[RESET_START_CAPTURE], 2);
+  EXPECT_EQ(pdev_->aiResetLevel[RESET_END_CAPTURE], 3);
+  EXPECT_EQ(pdev_->aiResetLevel[RESET_REPLAY], 4);
+  EXPECT_EQ(pdev_->iDirectLevel, 1);
+  EXPECT_TRUE(Flushed().empty()) << "the level operations are the PCL core's own";
+
+  ForgetNothing();
+  Run({SPOOLKIND_STARTCAPTURE, 0, 0, 0, nullptr, 0});
+  EXPECT_TRUE(StateReset());
+  EXPECT_EQ(pdev_->iLanguage, LANG_PCL);
+  EXPECT_EQ(pdev_->chan.fCapturing, 1);
+  ASSERT_EQ(pdev_->chan.cCaptureStack, 1);
+  EXPECT_EQ(memcmp(pdlGetCaptureState(pdev_, 1), PdevSettings(pdev_), pdev_->cbSettings), 0);
+  std::vector<Record> r = Flushed();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].payload, "\x1b%0A");  // the switch to PCL goes before the record
+  EXPECT_EQ(r[1].op, static_cast<DWORD>(SPLOP_STARTCAPTURE));
+  EXPECT_EQ(r[1].value, 0);
+
+  pdlOutputString(pdev_, LANG_HPGL2, "PD;");
+  ForgetNothing();
+  Run({SPOOLKIND_ENDCAPTURE, 0, 0, 0, nullptr, 0});
+  EXPECT_TRUE(StateReset());
+  EXPECT_EQ(pdev_->chan.fCapturing, 0);
+  r = Flushed();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].payload, "\x1b%0BPD;\x1b%0A");
+  EXPECT_EQ(r[1].op, static_cast<DWORD>(SPLOP_ENDCAPTURE));
+
+  // a discard drops the capture state and tells the shim which
+  Run({SPOOLKIND_DISCARDCAPTURE, 0, 0, 1, nullptr, 0});
+  EXPECT_EQ(pdev_->chan.cCaptureStack, 0);
+  Run({SPOOLKIND_CAPTURESIZE, 0, 0, 3, nullptr, 0});
+  r = Flushed();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].op, static_cast<DWORD>(SPLOP_DISCARDCAPTURE));
+  EXPECT_EQ(r[0].value, 1);
+  EXPECT_EQ(r[1].op, static_cast<DWORD>(SPLOP_CAPTURESIZE));
+  EXPECT_EQ(r[1].value, 3);
+}
+
+TEST_F(RecordOperations, AReplayRunsAgainstTheCapturesSettingsAndGeometry) {
+  CDEVMODE *rec = PdevSettings(pdev_);
+  // captured on A5, while the device context's own page is A4
+  rec->dm.dmPaperSize = DMPAPER_A5;
+  Run({SPOOLKIND_STARTCAPTURE, 0, 0, 0, nullptr, 0});
+  Run({SPOOLKIND_ENDCAPTURE, 0, 0, 0, nullptr, 0});
+  // the document changes after the capture
+  rec->iCopies = 9;
+  rec->dm.dmPaperSize = DMPAPER_A4;
+  Flushed();
+  const CDEVMODE *captured = pdlGetCaptureState(pdev_, 1);
+  ASSERT_NE(captured, nullptr);
+  memset(PdevLastSent(pdev_), 0xFF, pdev_->cbSettings);
+  ForgetNothing();
+  pdev_->iLanguage = LANG_HPGL2;
+  Run({SPOOLKIND_REPLAYCAPTURE, 0, 0, 1, lShow, 0});
+  EXPECT_TRUE(StateReset());
+  EXPECT_EQ(pdev_->iLanguage, LANG_PCL);
+  // refresh at replay: the last-sent copy is the capture's settings
+  EXPECT_EQ(memcmp(PdevLastSent(pdev_), captured, pdev_->cbSettings), 0);
+  std::vector<Record> r = Flushed();
+  ASSERT_GE(r.size(), 2u);
+  std::string data;
+  for (size_t i = 0; i + 1 < r.size(); ++i) data += r[i].payload;
+  // the capture's copies (2) and the frame of its A5 page, at 600 dpi
+  EXPECT_EQ(data, "\x1b%0A2\x1b*pxY\x1b*c3855.6x5713.2yT");
+  EXPECT_EQ(r.back().op, static_cast<DWORD>(SPLOP_REPLAYCAPTURE));
+  EXPECT_EQ(r.back().value, 1);
+
+  // without refresh at replay the last-sent copy stays; a capture that does not exist runs
+  // nothing but the shim still hears of it
+  pdev_->fRefreshAtReplay = 0;
+  memset(PdevLastSent(pdev_), 0xFF, pdev_->cbSettings);
+  Run({SPOOLKIND_REPLAYCAPTURE, 0, 0, 1, lShow, 0});
+  EXPECT_EQ(PdevLastSent(pdev_)[0], 0xFF);
+  Flushed();
+  Run({SPOOLKIND_REPLAYCAPTURE, 0, 0, 5, lShow, 0});
+  r = Flushed();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].op, static_cast<DWORD>(SPLOP_REPLAYCAPTURE));
+  EXPECT_EQ(r[0].value, 5);
+}
+
+TEST_F(RecordOperations, FileNamesTravelAsPayloads) {
+  const std::string name = Name(u"ovl.prn");  // 7 units and the terminator: 16 bytes
+  struct Case {
+    const char *what;
+    ACTSPOOL op;
+    DWORD recordOp;
+    LONG value;
+    std::string payload;
+  };
+  std::string plus = name;
+  const LONG number = 1234;
+  plus.append(reinterpret_cast<const char *>(&number), 4);
+  const Case cases[] = {
+      {"set file", {SPOOLKIND_SETFILE, ACT_AREA_RECORD, kMacroName, 0, nullptr, kMacroUnits}, SPLOP_SETFILE, 16, name},
+      {"clear the file", {SPOOLKIND_SETFILE, ACT_AREA_RECORD, -1, 0, nullptr, 0}, SPLOP_SETFILE, -1, ""},
+      {"file size", {SPOOLKIND_FILESIZE, ACT_AREA_RECORD, kMacroName, 0, nullptr, kMacroUnits}, SPLOP_FILESIZE, 16,
+       name},
+      {"file size plus", {SPOOLKIND_FILESIZEPLUS, ACT_AREA_RECORD, kMacroName, 1234, nullptr, kMacroUnits},
+       SPLOP_FILESIZEPLUS, 20, plus},
+      {"file size plus, no name", {SPOOLKIND_FILESIZEPLUS, ACT_AREA_RECORD, -1, 1234, nullptr, 0},
+       SPLOP_FILESIZEPLUS, -1, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Run(c.op);
+    const std::vector<Record> r = Flushed();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].op, c.recordOp);
+    EXPECT_EQ(r[0].value, c.value);
+    EXPECT_EQ(r[0].payload, c.payload);
+  }
+  // a copy runs its sub-list against the current settings and switches to PCL first
+  Run({SPOOLKIND_COPYFILE, ACT_AREA_RECORD, kMacroName, 0, lShow, kMacroUnits});
+  const std::vector<Record> r = Flushed();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].payload, "\x1b%0A2\x1b*pxY\x1b*c5612.4x8178.0yT");
+  EXPECT_EQ(r[1].op, static_cast<DWORD>(SPLOP_COPYFILE));
+  EXPECT_EQ(r[1].payload, name);
+}
+
+TEST_F(RecordOperations, PlainOutputDropsTheRecordsAndKeepsTheirLocalEffects) {
+  pdev_->output.fRecordMode = 0;
+  g_sends.clear();
+  ForgetNothing();
+  Run({SPOOLKIND_SETFILE, ACT_AREA_RECORD, kMacroName, 0, nullptr, kMacroUnits});
+  Run({SPOOLKIND_STARTCAPTURE, 0, 0, 0, nullptr, 0});
+  EXPECT_TRUE(StateReset());
+  EXPECT_EQ(pdev_->chan.fCapturing, 1);
+  EXPECT_EQ(pdev_->chan.cCaptureStack, 1);
+  Run({SPOOLKIND_ENDCAPTURE, 0, 0, 0, nullptr, 0});
+  EXPECT_EQ(pdev_->chan.fCapturing, 0);
+  Run({SPOOLKIND_REPLAYCAPTURE, 0, 0, 1, lShow, 0});
+  Run({SPOOLKIND_COPYFILE, ACT_AREA_RECORD, kMacroName, 0, lShow, kMacroUnits});
+  Run({SPOOLKIND_DISCARDCAPTURE, 0, 0, 1, nullptr, 0});
+  EXPECT_EQ(pdev_->chan.cCaptureStack, 0);
+  ASSERT_TRUE(pdlFlushOutput(pdev_));
+  std::string all;
+  for (const std::string &x : g_sends) all += x;
+  // only printer data: the switch to PCL and the two sub-lists
+  EXPECT_EQ(all, "\x1b%0A2\x1b*pxY\x1b*c5612.4x8178.0yT2\x1b*pxY\x1b*c5612.4x8178.0yT");
 }
 
 // ---- escapes -----------------------------------------------------------------------------------
