@@ -48,7 +48,12 @@ LONG APIENTRY pdlQueryFontData(DHPDEV dhpdev, FONTOBJ *, ULONG, HGLYPH, GLYPHDAT
   return -1;  // FD_ERROR
 }
 
-ULONG APIENTRY pdlGetGlyphMode(DHPDEV, FONTOBJ *) { return 0; /* FO_GLYPHBITS */ }
+ULONG APIENTRY pdlGetGlyphMode(DHPDEV dhpdev, FONTOBJ *) {
+  // The mode is an answer, not a success: a device context that is no sound one gets the same
+  // answer and the error, and nothing of it is read.
+  pdlValidatePDEV(dhpdev);
+  return 0; /* FO_GLYPHBITS */
+}
 
 BOOL APIENTRY pdlQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ *, ULONG, HGLYPH *, PVOID, ULONG) {
   if (FromHandle(dhpdev)) SetLastError(ERROR_INVALID_PARAMETER);
