@@ -70,7 +70,7 @@ std::vector<std::vector<std::string>> Paginate(const std::string &text, int line
 
 // Settings of the driver by field name or item id: the byte offset in the record, its width,
 // what it holds (a number, signed or not, 8-bit text, UTF-16 text).
-enum class SettingKind { Number, Text8, Text16 };
+enum class SettingKind { None, Number, Text8, Text16 };
 struct SettingField {
   DWORD offset;
   DWORD width;

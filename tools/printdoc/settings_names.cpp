@@ -1,6 +1,6 @@
 // The driver's own settings that printdoc's --set reaches: by field name every number and text
 // field of the settings record's document part (the list is generated from the record's one
-// declaration, settings_fields.inc), or by item id any number item of that part the model
+// declaration, record_fields.inc), or by item id any number item of that part the model
 // answers. A value is written into the DEVMODE only when it fits the field.
 #include <cerrno>
 #include <climits>
@@ -20,20 +20,36 @@ struct Named {
   SettingField field;
 };
 
-#define SETTING_NUMBER(f)                                                                               \
-  {#f,                                                                                                  \
-   {static_cast<DWORD>(offsetof(CDEVMODE, f)), static_cast<DWORD>(sizeof(CDEVMODE::f)), SettingKind::Number, \
-    std::is_signed<decltype(CDEVMODE::f)>::value}},
-#define SETTING_TEXT8(f) \
-  {#f, {static_cast<DWORD>(offsetof(CDEVMODE, f)), static_cast<DWORD>(sizeof(CDEVMODE::f)), SettingKind::Text8, false}},
-#define SETTING_TEXT16(f) \
-  {#f, {static_cast<DWORD>(offsetof(CDEVMODE, f)), static_cast<DWORD>(sizeof(CDEVMODE::f)), SettingKind::Text16, false}},
+// What a field of the document part holds for --set: a number, 8-bit or UTF-16 text, or
+// nothing --set writes (a structure or a word array).
+template <class T>
+constexpr SettingKind KindOf() {
+  using E = std::remove_extent_t<T>;
+  if (std::is_array<T>::value) return std::is_same<E, CHAR>::value ? SettingKind::Text8
+                                       : std::is_same<E, WCHAR>::value ? SettingKind::Text16
+                                                                       : SettingKind::None;
+  return std::is_integral<T>::value ? SettingKind::Number : SettingKind::None;
+}
+template <class T>
+constexpr bool SignedOf() {
+  if constexpr (std::is_integral<T>::value) return std::is_signed<T>::value;
+  return false;
+}
+
+#define RECORD_FIELD(part, type, name, count) RECORD_FIELD_##part(name)
+#define RECORD_FIELD_DOC(f)                                                                         \
+  {#f,                                                                                              \
+   {static_cast<DWORD>(offsetof(CDEVMODE, f)), static_cast<DWORD>(sizeof(CDEVMODE::f)),             \
+    KindOf<decltype(CDEVMODE::f)>(), SignedOf<decltype(CDEVMODE::f)>()}},
+#define RECORD_FIELD_PS(f)
+#define RECORD_FIELD_SS(f)
 const Named kFields[] = {
-#include "settings_fields.inc"
+#include "record_fields.inc"
 };
-#undef SETTING_NUMBER
-#undef SETTING_TEXT8
-#undef SETTING_TEXT16
+#undef RECORD_FIELD
+#undef RECORD_FIELD_DOC
+#undef RECORD_FIELD_PS
+#undef RECORD_FIELD_SS
 
 // UTF-8 to UTF-16; false for a malformed sequence.
 bool Utf16(const std::string &in, std::u16string *out) {
@@ -77,7 +93,7 @@ bool Number(const std::string &text, long long *value) {
 
 bool FindSetting(const std::string &name, SettingField *field) {
   for (const Named &n : kFields)
-    if (name == n.name && n.field.offset >= CDM_HEADER_END) {
+    if (name == n.name && n.field.offset >= CDM_HEADER_END && n.field.kind != SettingKind::None) {
       *field = n.field;
       return true;
     }
@@ -124,6 +140,8 @@ bool ApplySetting(std::vector<BYTE> *devmode, const std::string &name, const std
       memcpy(at, value.data(), value.size());
       return true;
     }
+    case SettingKind::None:
+      break;
     case SettingKind::Text16: {
       std::u16string text;
       if (!Utf16(value, &text) || text.find(u'\0') != std::u16string::npos) {
