@@ -6,6 +6,7 @@
 #include "accessors.h"
 #include "environment.h"
 #include "evaluator.h"
+#include "mdlconfig.h"
 #include "sheet_record.h"
 
 namespace {
