@@ -323,8 +323,36 @@ TEST_F(UiTablesTest, TextsAndPicturesExistAndHelpTablesAreFramed) {
         EXPECT_FALSE(string(static_cast<UINT>(entries[j].iValue)).empty()) << "string " << entries[j].iValue;
     }
   }
-  // The About picture is the language module's.
-  EXPECT_FALSE(resource(751, MAKEINTRESOURCEW(2)).empty());
+}
+
+// Every picture a record names is a bitmap of the language module or, failing that, of the
+// printer interface DLL (the sheet's fallback module).
+TEST_F(UiTablesTest, EveryPictureExists) {
+  HMODULE ui = LoadLibraryExW(plattest::MapToWindows(plattest::DriverDir() + "/VARKO5U.DLL").c_str(), nullptr,
+                              LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(ui, nullptr);
+  auto exists = [&](LONG id) {
+    return !resource(static_cast<UINT>(id), MAKEINTRESOURCEW(2)).empty() ||
+           FindResourceW(ui, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2)) != nullptr;
+  };
+  int pictures = 0;
+  for (const TAB *tab : AllTabs()) {
+    for (int k = 0; k < tab->iNumControls; ++k) {
+      const Control &c = tab->pControls[k];
+      if (c.iType == UICT_BITMAP) {
+        auto *e = static_cast<const Setting *>(c.pEntries);
+        for (int j = 0; j < c.iNumEntries; ++j, ++pictures) EXPECT_TRUE(exists(e[j].iValue)) << e[j].iValue;
+      } else if (c.iType == UICT_IMAGECTRL) {
+        auto *g = static_cast<const Group *>(c.pEntries);
+        for (int j = 0; j < c.iNumEntries; ++j) {
+          auto *e = static_cast<const Setting *>(g[j].pEntries);
+          for (int v = 0; v < g[j].iNumEntries; ++v, ++pictures) EXPECT_TRUE(exists(e[v].iValue)) << e[v].iValue;
+        }
+      }
+    }
+  }
+  EXPECT_GT(pictures, 83 * 4);
+  FreeLibrary(ui);
 }
 
 const Control *Find(LONG templateId, LONG controlId) {
