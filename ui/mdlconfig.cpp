@@ -129,45 +129,11 @@ CDEVMODE *MdlCustomControlSupportGetCurrentUICB(MCB *mcb, DI *di) {
 
 namespace {
 
-// The full DEVMODE of a printer, as the engine's table wants it (slot 0).
-BOOL FullDeviceMode(MCB *mcb, HANDLE printer, CDEVMODE *record, const WCHAR *name, const DEVMODEW *dm) {
-  return MdlGetFullDeviceMode(mcb, printer, record, name, dm);
-}
-
+// Each slot holds the function of its own name, so the table cannot drift from the slot list.
 constexpr MDLCONFIG kDrvConfig = {
-    FullDeviceMode, MdlEvaluateDependencies, MdlGetActionList, MdlEnableDuplex, MdlSetCopyCount,
-    MdlEnumPaperBins, MdlGetSetPaperBins, MdlGetSetPrintOrient, MdlUpdateDevmode,
-    MdlGetDefaultValue, MdlGetItemCount, MdlDefaultUICB, MdlIsDefaultUICBValid,
-    MdlGetNumModules, MdlGetModuleOffset, MdlGetModuleDescriptionID, MdlGetModuleName,
-    MdlIsModuleKernelMode,
-    MdlIsOrientationPortrait, MdlIsMirror, MdlIsNegative, MdlIsEdgeToEdge, MdlIsPaperEnvelope,
-    MdlIsUnitsImperial, MdlIsPaperSizeValid, MdlIsOrientationValid, MdlHasSeparators,
-    MdlGetMinWidth, MdlGetMinLength, MdlGetMaxWidth, MdlGetMaxLength, MdlGetScale, MdlGetRotation,
-    MdlGetPaperResolutionUnits, MdlGetMultiUp, MdlGetMultiUpRows, MdlGetMultiUpColumns,
-    MdlGetPaperMarginTop, MdlGetPaperMarginLeft, MdlGetPaperMarginBottom, MdlGetPaperMarginRight,
-    MdlGetPaperWidth, MdlGetPaperLength, MdlGetPaperUnits,
-    MdlGetPaperSizeCount, MdlGetOrientationCount, MdlGetPaperSizeOffset, MdlGetOrientationOffset,
-    MdlGetApplicationInt, MdlSetApplicationInt,
-    MdlAddPropertyPages, MdlAutoDialogSubclass, MdlGetUICBIndex, MdlSetUICBIndex,
-    MdlGetUICBPointer, MdlSetUICBPointer,
-    DoUIDriverCallback, DoUIAddPage, DoUIPropSheet,
-    DoUIGetTabList, DoUIGetDialogList, DoUIGetWarningList, DoUIGetPageChangeWarningList,
-    DoUIGetOKOrApplyWarningList, DoUIGetHTMLResourceList,
-    DoUIGetMCB, DoUIGetLangInstance, DoUIGetConfigInstance, DoUIGetApplicationTitle,
-    DoUIGetApplicationCaption, DoUIGetAboutCaption, DoUIGetParentWindow, DoUIGetPropSheetInstance,
-    DoUIGetComPropSheetInstance, DoUIGetExtraPages, DoUIGetNumberOfExtraPages,
-    DoUIGetUICBSize, DoUIGetSaveUICBSize, DoUIGetFullUICBSize, DoUIGetOffsetPS, DoUIGetOffsetSS,
-    DoUIGetUICB, DoUIGetDefaultUICB,
-    DoUISetOK, DoUISetPropSheetInstance, DoUIAdjustDIReference, DoUISetExtraPages,
-    DoUISetNumberOfExtraPages,
-    DoUIIsAddPageValid, DoUIIsPropSheetValid, DoUIIsOK, DoUIIsDocumentSticky, DoUIIsPrinterSticky,
-    DoUIIsDIReferenced, DoUIAreAllDisabled, DoUIUseStartDocDialogs, DoUIUseFontDownLoader,
-    MdlAddonSupportCreateInstanceData, MdlAddonSupportCreateDialogInstanceData,
-    MdlAddonSupportDestroyInstanceData, MdlAddonSupportGetDoUIData, MdlAddonSupportIsMainUIRunning,
-    MdlAddonSupportGetCurrentUICB, MdlAddonSupportHideTooltip, MdlAddonSupportSetTooltipWnd,
-    MdlAddonSupportDialogBox, MdlAddonSupportGetTabInfo,
-    MdlAddCustomControl, MdlRemoveCustomControl, MdlCustomControlSupportGetOldUICB,
-    MdlCustomControlSupportGetCurrentUICB,
+#define MDLCONFIG_INIT(slot, type, name) name,
+    MDLCONFIG_SLOTS(MDLCONFIG_INIT)
+#undef MDLCONFIG_INIT
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <compstui.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "accessors.h"
@@ -289,6 +290,71 @@ TEST_F(SheetTest, HostReasons) {
   EXPECT_EQ(DrvDevicePropertySheets(nullptr, reinterpret_cast<LPARAM>(&dh)), -1);
 }
 
+// ---- forwarders --------------------------------------------------------------------------------------
+struct ForwardLog {
+  const void *first = nullptr;
+  int entry = -1;
+} g_forward;
+
+void *const kInstance = reinterpret_cast<void *>(0x1234);
+
+TEST(DrvConfig, ForwardersPassTheTableOrTheInstance) {
+  UIFUNCTABLE engine{};
+  engine.infAddonSupportCreateInstanceData = [](const MDLCONFIG *t, HWND, LONG, HMODULE, HMODULE) -> void * {
+    g_forward = {t, 31};
+    return nullptr;
+  };
+  engine.infAddonSupportCreateDialogInstanceData = [](const MDLCONFIG *t, HWND, LONG, HMODULE, HMODULE) -> void * {
+    g_forward = {t, 32};
+    return nullptr;
+  };
+  engine.infAddonSupportDialogBox = [](const MDLCONFIG *t, HMODULE, LPCWSTR, HWND, void *, const DialogList *) -> LONG_PTR {
+    g_forward = {t, 39};
+    return 0;
+  };
+  engine.infAddonSupportDestroyInstanceData = [](void *i) -> LONG_PTR { g_forward = {i, 33}; return 0; };
+  engine.infAddonSupportGetDoUIData = [](void *i) -> LONG_PTR { g_forward = {i, 34}; return 0; };
+  engine.infAddonSupportIsMainUIRunning = [](void *i) -> LONG_PTR { g_forward = {i, 35}; return 0; };
+  engine.infAddonSupportGetCurrentUICB = [](void *i) -> LONG_PTR { g_forward = {i, 36}; return 0; };
+  engine.infAddonSupportHideTooltip = [](void *i) -> LONG_PTR { g_forward = {i, 37}; return 0; };
+  engine.infAddonSupportSetTooltipWnd = [](void *i, HWND, LONG) -> LONG_PTR { g_forward = {i, 38}; return 0; };
+  engine.infAddonSupportGetTabInfo = [](void *i) -> void * { g_forward = {i, 40}; return nullptr; };
+  engine.infAddCustomControl = [](MessageDispatch *d, HMODULE, const WCHAR *) -> LONG { g_forward = {d, 41}; return 0; };
+  engine.infRemoveCustomControl = [](MessageDispatch *d, HMODULE, const WCHAR *) -> LONG { g_forward = {d, 42}; return 0; };
+  engine.infCustomControlSupportGetOldUICB = [](DI *d) -> CDEVMODE * { g_forward = {d, 43}; return nullptr; };
+  engine.infCustomControlSupportGetCurrentUICB = [](DI *d) -> CDEVMODE * { g_forward = {d, 44}; return nullptr; };
+  MCB mcb{};
+  mcb.apfnUIConfig = reinterpret_cast<void **>(&engine);
+  auto *dispatch = static_cast<MessageDispatch *>(kInstance);
+  auto *di = static_cast<DI *>(kInstance);
+  struct Case { int entry; bool tableFirst; std::function<void()> call; } cases[] = {
+      {31, true, [&] { MdlAddonSupportCreateInstanceData(&mcb, nullptr, 1, nullptr, nullptr); }},
+      {32, true, [&] { MdlAddonSupportCreateDialogInstanceData(&mcb, nullptr, 1, nullptr, nullptr); }},
+      {39, true, [&] { MdlAddonSupportDialogBox(&mcb, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {33, false, [&] { MdlAddonSupportDestroyInstanceData(&mcb, kInstance); }},
+      {34, false, [&] { MdlAddonSupportGetDoUIData(&mcb, kInstance); }},
+      {35, false, [&] { MdlAddonSupportIsMainUIRunning(&mcb, kInstance); }},
+      {36, false, [&] { MdlAddonSupportGetCurrentUICB(&mcb, kInstance); }},
+      {37, false, [&] { MdlAddonSupportHideTooltip(&mcb, kInstance); }},
+      {38, false, [&] { MdlAddonSupportSetTooltipWnd(&mcb, kInstance, nullptr, 0); }},
+      {40, false, [&] { MdlAddonSupportGetTabInfo(&mcb, kInstance); }},
+      {41, false, [&] { MdlAddCustomControl(&mcb, dispatch, nullptr, u"X"); }},
+      {42, false, [&] { MdlRemoveCustomControl(&mcb, dispatch, nullptr, u"X"); }},
+      {43, false, [&] { MdlCustomControlSupportGetOldUICB(&mcb, di); }},
+      {44, false, [&] { MdlCustomControlSupportGetCurrentUICB(&mcb, di); }},
+  };
+  for (auto &c : cases) {
+    g_forward = ForwardLog();
+    c.call();
+    EXPECT_EQ(g_forward.entry, c.entry);
+    EXPECT_EQ(g_forward.first, c.tableFirst ? static_cast<const void *>(GetDrvFuncTable()) : kInstance) << c.entry;
+  }
+  // Without the engine's table every forwarder answers nothing.
+  mcb.apfnUIConfig = nullptr;
+  EXPECT_EQ(MdlAddonSupportGetDoUIData(&mcb, kInstance), 0);
+  EXPECT_EQ(MdlAddPropertyPages(&mcb, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 // ---- accessors ---------------------------------------------------------------------------------------
 TEST_F(UiTest, AccessorsAnswerFromTheTables) {
   struct ListCase { LONG kind; int id; } lists[] = {{0, MDT_SCRIPT_STARTDOC}, {1, MDT_SCRIPT_ENDDOC},
@@ -339,6 +405,51 @@ TEST_F(UiTest, AccessorsAnswerFromTheTables) {
   EXPECT_EQ(MdlGetOrientationCount(mcb_, r), 2);
   EXPECT_EQ(MdlIsModuleKernelMode(mcb_, 5), 1);
   EXPECT_EQ(MdlIsModuleKernelMode(mcb_, 3), 0);
+}
+
+TEST_F(UiTest, ModulesForTheAboutBox) {
+  EXPECT_EQ(MdlGetNumModules(mcb_), 8);
+  const LONG entries[] = {1, 2, 3, 5, 8, 13, 14, 31, -1};
+  for (LONG position = 0; position < 9; ++position)
+    EXPECT_EQ(MdlGetModuleOffset(mcb_, position), entries[position]) << position;
+  EXPECT_EQ(MdlGetModuleName(mcb_, 4), nullptr);
+  EXPECT_NE(MdlGetModuleName(mcb_, 1), nullptr);
+  struct Kind { LONG type, kernel; } kinds[] = {{2, 1}, {5, 1}, {8, 1}, {12, 1}, {1, 0}, {3, 0}};
+  for (auto &k : kinds) EXPECT_EQ(MdlIsModuleKernelMode(mcb_, k.type), k.kernel) << k.type;
+}
+
+TEST_F(UiTest, PaperBinsAndOrientation) {
+  std::vector<BYTE> rec = Defaults();
+  CDEVMODE *r = Rec(rec);
+  r->ps.fBypassUnit = 1;
+  r->ps.iDrawerUnit = 2;
+  // At most `count` bins, the names behind the count slots.
+  const LONG two = 2;
+  std::vector<BYTE> out(two * 4 + two * 24 * 2 + 16, 0xCC);
+  EXPECT_EQ(MdlEnumPaperBins(mcb_, r, &two, out.data()), 1);
+  const LONG *numbers = reinterpret_cast<const LONG *>(out.data());
+  EXPECT_EQ(numbers[0], 7);
+  EXPECT_EQ(numbers[1], 256);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR *>(out.data() + 8)), u"Auto Select");
+  for (size_t i = out.size() - 16; i < out.size(); ++i) EXPECT_EQ(out[i], 0xCC) << "past the caller's count";
+  const LONG zero = 0;
+  EXPECT_EQ(MdlEnumPaperBins(mcb_, r, &zero, out.data()), 0);
+
+  r->dm.dmDefaultSource = 7;
+  LONG info[2] = {};
+  const LONG same = 7;
+  EXPECT_EQ(MdlGetSetPaperBins(mcb_, r, &same, info), 1);
+  EXPECT_GT(info[1], 0);
+  const LONG quiet = 0x8000 | 1;
+  EXPECT_EQ(MdlGetSetPaperBins(mcb_, r, &quiet, nullptr), 0);
+  EXPECT_EQ(r->dm.dmDefaultSource, 1);
+
+  r->dm.dmOrientation = DMORIENT_PORTRAIT;
+  const LONG landscape = DMORIENT_LANDSCAPE;
+  EXPECT_EQ(MdlGetSetPrintOrient(mcb_, r, &landscape), DMORIENT_PORTRAIT);
+  EXPECT_EQ(r->dm.dmOrientation, DMORIENT_PORTRAIT) << "the set is announced, then the old value put back";
+  r->dm.dmOrientation = 0;
+  EXPECT_EQ(MdlGetSetPrintOrient(mcb_, r, nullptr), -1);
 }
 
 TEST_F(UiTest, ApplicationIntegers) {
