@@ -114,6 +114,15 @@ LONG EnterDevMode(MCB *mcb, const ENTERDEVMODE &call, DO_UI_DATA **kept) {
   const UIFUNCTABLE *engine = reinterpret_cast<const UIFUNCTABLE *>(mcb->apfnUIConfig);
   if (prompt && (!engine || !engine->infDoPropertySheets)) {
     // No dialog engine (or one without its table): nothing can be shown, nothing is written.
+    const MODULES *modules = ModelDataTable<MODULES>(mcb->pModelData, MDT_MODULES);
+    const WCHAR *engineFile = modules && ModuleHasFile(modules[MODULE_ENTRY_DIALOGS])
+                                  ? modules[MODULE_ENTRY_DIALOGS].pszFileName
+                                  : u"(none)";
+    WCHAR line[160];
+    wsprintfW(line, mcb->hDialogs ? u"VARKO5U: %s has no GetUIFuncTable; no pages can be shown\n"
+                                  : u"VARKO5U: %s cannot be loaded; no pages can be shown\n",
+              engineFile);
+    OutputDebugStringW(line);
     SetLastError(mcb->hDialogs ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
     if (call.ownedInput) UiFreeRecord(call.ownedInput);
     return -1;

@@ -229,6 +229,7 @@ TEST_F(SheetTest, WithoutTheEngineNothingIsShownOrWritten) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(mcb_->hDialogs ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND));
   EXPECT_EQ(out[0], 0xEE);
   EXPECT_EQ(LiveSheetRecords(), 0);
+  EXPECT_NE(plattest::TakeDebugOutput().find("VARKO5C.DLL"), std::string::npos) << "the debug line names the engine";
 }
 
 TEST_F(SheetTest, OutOfMemoryGivesMinusFive) {
@@ -284,7 +285,27 @@ TEST_F(SheetTest, HostReasons) {
   EXPECT_EQ(DoUIAdjustDIReference(kept, 1), 1);
   EXPECT_TRUE(DoUIIsDIReferenced(kept));
   EXPECT_EQ(std::u16string(DoUIGetApplicationTitle(kept)), kPrinter);
+  EXPECT_EQ(std::u16string(DoUIGetApplicationCaption(kept)), kPrinter);
+  EXPECT_EQ(std::u16string(DoUIGetAboutCaption(kept)), u"About: " + kPrinter);
+  EXPECT_FALSE(DoUIAreAllDisabled(kept));
+  EXPECT_TRUE(DoUIIsDocumentSticky(kept));
+  EXPECT_EQ(DoUIGetTabList(kept), &TabList);
+  EXPECT_EQ(DoUIGetDialogList(kept), &ModelDialogList);
+  EXPECT_EQ(DoUIGetUICB(kept), kept->pWorking);
+  EXPECT_EQ(reinterpret_cast<UINT_PTR>(kept->pWorking) % 8, 0u);
   EXPECT_EQ(DoUIPropSheet(kept, nullptr, 1), 1);
+  EXPECT_EQ(LiveSheetRecords(), 0);
+  // A device sheet without permission: every control disabled, no font downloader.
+  call.deviceSheet = TRUE;
+  call.noPermission = TRUE;
+  EXPECT_EQ(EnterDevMode(mcb_, call, &kept), 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(DoUIAreAllDisabled(kept));
+  EXPECT_FALSE(DoUIUseFontDownLoader(kept));
+  EXPECT_TRUE(DoUIIsPrinterSticky(kept));
+  g_log.answer = 0;
+  kept->fOK = FALSE;
+  EXPECT_EQ(DoUIPropSheet(kept, nullptr, 1), 2);
   EXPECT_EQ(LiveSheetRecords(), 0);
   DEVICEPROPERTYHEADER dh{sizeof(DEVICEPROPERTYHEADER), 0, printer_, const_cast<LPWSTR>(kPrinter.c_str())};
   EXPECT_EQ(DrvDevicePropertySheets(nullptr, reinterpret_cast<LPARAM>(&dh)), -1);
