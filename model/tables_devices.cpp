@@ -4,6 +4,7 @@
 #include "tables.h"
 #include "pcldata.h"
 #include "script_records.h"
+#include "uitables.h"
 
 namespace {
 
@@ -21,19 +22,19 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.pModules = Modules;
   // 11 to 15: the job, page and overlay command scripts (scripts_job.cpp). 16, 36: the field
   // dictionaries, which nothing reads (field_dictionaries.cpp). 17 to 19 and 22: the
-  // user-interface tables. They stay empty until those tables are part of the model.
+  // user-interface tables (ui_pagelist.cpp).
   m.pStartDoc = ScriptJobStart;
   m.pEndDoc = ScriptJobEnd;
   m.pAbortDoc = ScriptAbort;
   m.pStartPage = ScriptPageStart;
   m.pEndPage = ScriptPageEnd;
   m.pWinIniTable = WinIniTable;
-  m.pTabList = nullptr;
-  m.pImmediateWarnings = nullptr;
-  m.pPageChangeWarnings = nullptr;
+  m.pTabList = &TabList;
+  m.pImmediateWarnings = &ImmediateWarnings;
+  m.pPageChangeWarnings = &PageChangeWarnings;
   m.pApplyWarnings = nullptr;   // this model has none
   m.pSettingsRules = nullptr;   // this model has none
-  m.pDialogList = nullptr;
+  m.pDialogList = &ModelDialogList;
   m.pBinPaperMap = BinPaperMap;
   m.pBinCopiesMap = BinCopiesMap;
   m.pResolutionMap = ResolutionMap;
