@@ -373,4 +373,8 @@ PVOID APIENTRY pdlQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMo
   return pdev->ppGlyphSets[index];
 }
 
-ULONG APIENTRY pdlGetGlyphMode(DHPDEV, FONTOBJ *) { return FO_GLYPHBITS; }
+ULONG APIENTRY pdlGetGlyphMode(DHPDEV dhpdev, FONTOBJ *) {
+  // Glyphs of device fonts are never bitmaps the engine must cache as paths; a device context
+  // that is no sound one gets 0 and the error.
+  return pdlValidatePDEV(dhpdev) ? FO_GLYPHBITS : 0;
+}

@@ -66,12 +66,31 @@ BOOL pdlInitOutput(PDEV *pdev) {
     if (!(pdev->dwFlags & PDEV_FLAG_CONTINUED)) {
       o.fRecordMode = RecordModeWanted(pdev) ? 1 : 0;
       o.iDataKind = SPLOP_DATA;
-      for (LONG &level : pdev->aiResetLevel) level = 1;
-      pdev->fRefreshAtReplay = 1;
-      pdev->iDirectLevel = 3;
     }
   }
   return TRUE;
+}
+
+void pdlInitScriptLevels(PDEV *pdev) {
+  for (LONG &level : pdev->aiResetLevel) level = 1;
+  pdev->fRefreshAtReplay = 1;
+  pdev->iDirectLevel = 3;
+}
+
+BOOL pdlCarryOutputState(PDEV *pdevNew, PDEV *pdevOld) {
+  // What the old device context buffered goes out through its own shim job before the job
+  // moves on (a failed send is carried with the write-failed flag); a buffer holding only its
+  // empty data record has nothing to send, and sending it would add a record to the stream.
+  if (pdevOld->output.pBuffer && pdevOld->output.cbUsed > SPLRECORD_HEADER_SIZE) pdlFlushOutput(pdevOld);
+  pdevNew->output.fRecordMode = pdevOld->output.fRecordMode;
+  pdevNew->output.iDataKind = pdevOld->output.iDataKind;
+  for (int i = 0; i < 3; ++i) pdevNew->aiResetLevel[i] = pdevOld->aiResetLevel[i];
+  pdevNew->iDirectLevel = pdevOld->iDirectLevel;
+  pdevNew->fRefreshAtReplay = pdevOld->fRefreshAtReplay;
+  // The spooler shim's job moves to the new device context; the old one no longer owns it.
+  pdevNew->shim = pdevOld->shim;
+  pdevOld->shim = PDEVSHIM{};
+  return pdlCopyCaptureStates(pdevNew, pdevOld);
 }
 
 LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size) {

@@ -14,6 +14,12 @@ constexpr DWORD OUTPUT_BUFFER_SIZE = 4096;
 // Allocates the buffer and decides record mode (once per device context; a device context
 // that continues a document keeps the mode it took over). FALSE when the buffer cannot be had.
 BOOL pdlInitOutput(PDEV *pdev);
+// The script levels of a new device context: reset levels 1, refresh at replay, direct level 3.
+void pdlInitScriptLevels(PDEV *pdev);
+// At a reset in mid-document: flushes the old device context's buffer, then gives the new one
+// its record mode, data type, script levels, spooler-shim job and capture states. FALSE when
+// the capture states cannot be copied.
+BOOL pdlCarryOutputState(PDEV *pdevNew, PDEV *pdevOld);
 // Appends printer data as the current data type; the length, or 0 when a send failed.
 LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size);
 // Starts a record (ops 0 to 9); dropped (0) outside record mode. Ops 0, 5, 6 and 7 carry

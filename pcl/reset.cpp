@@ -5,6 +5,7 @@
 #include "lifecycle.h"
 #include "devfonts.h"
 #include "model_access.h"
+#include "record_stream.h"
 #include "softfont.h"
 
 BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
@@ -43,13 +44,12 @@ BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     // the id map pass to the new device context (each font lives in a pool of its own).
     pdlMoveSoftFonts(pdev, old);
     memcpy(pdev->szDocName, old->szDocName, sizeof pdev->szDocName);
-    pdev->output.fRecordMode = old->output.fRecordMode;
-    pdev->output.iDataKind = old->output.iDataKind;
-    // The spooler shim's job moves to the new device context; the old one no longer owns it.
-    pdev->shim = old->shim;
-    old->shim = PDEVSHIM{};
-    memcpy(pdev->adwCaptureStack, old->adwCaptureStack, sizeof pdev->adwCaptureStack);
+    const BOOL carried = pdlCarryOutputState(pdev, old);
     pdev->dwFlags |= PDEV_FLAG_CONTINUED | (old->dwFlags & PDEV_FLAGS_CARRIED);
+    if (!carried) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
   }
   // Fonts the escapes added to the old device context stay offered by the new one.
   if (!pdlCopyFontFileFonts(pdev, old)) return FALSE;

@@ -327,11 +327,7 @@ void Interpret(Interp &in, const ACTIONLIST *script) {
       case ACT_WRITE_CALLBACK: {
         const auto *w = static_cast<const ACTWRITECB *>(node->pArg);
         MCB *mcb = in.pdev->head.pMCB;
-        if (w && mcb && mcb->pfnWriteCallBack) {
-          // The render side's callback takes words only and does nothing with them; the
-          // record pointers are not squeezed into them.
-          mcb->pfnWriteCallBack(0, 0, 0, w->a, w->b, in.pdev->cPages);
-        }
+        if (w && mcb && mcb->pfnWriteCallBack) mcb->pfnWriteCallBack(mcb, in.pdev, in.settings, w->a, w->b, in.pdev->cPages);
         break;
       }
       case ACT_SPOOL_RECORD:

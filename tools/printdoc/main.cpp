@@ -87,9 +87,8 @@ int main(int argc, char **argv) {
         o.resolution = static_cast<int>(n);
       } else {
         const size_t eq = s.find('=');
-        if (eq == std::string::npos || eq == 0 || !Number(s.c_str() + eq + 1, &n))
-          return Usage("--set takes NAME=VALUE with a number");
-        o.settings.emplace_back(s.substr(0, eq), n);
+        if (eq == std::string::npos || eq == 0) return Usage("--set takes NAME=VALUE");
+        o.values.emplace_back(s.substr(0, eq), s.substr(eq + 1));
       }
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());

@@ -167,15 +167,10 @@ bool BuildDevmode(const Options &o, std::vector<BYTE> *devmode, std::string *err
   auto *rec = reinterpret_cast<CDEVMODE *>(devmode->data());
   rec->dm.dmSize = sizeof(DEVMODEW);
   rec->dm.dmDriverExtra = static_cast<WORD>(size - sizeof(DEVMODEW));
-  for (const auto &s : o.settings) {
-    DWORD offset = 0, width = 0;
-    if (!FindSetting(s.first, &offset, &width) || offset + width > size || width != 4) {
-      *error = "unknown setting \"" + s.first + "\"";
-      return false;
-    }
-    const LONG v = static_cast<LONG>(s.second);
-    memcpy(devmode->data() + offset, &v, 4);
-  }
+  for (const auto &s : o.settings)
+    if (!ApplySetting(devmode, s.first, std::to_string(s.second), error)) return false;
+  for (const auto &s : o.values)
+    if (!ApplySetting(devmode, s.first, s.second, error)) return false;
   DEVMODEW &dm = rec->dm;
   if (o.copies > 0) {
     dm.dmCopies = static_cast<short>(o.copies > 9999 ? 9999 : o.copies);
