@@ -84,6 +84,7 @@ struct Picture {
   std::vector<uint32_t> pixels;
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
   bool operator==(const Picture &o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+  bool operator!=(const Picture &o) const { return !(*this == o); }
 };
 // Paints whatever is pending in the window's tree and returns its pixels (the whole window
 // with its frame, or the client area); NULL gives the whole desktop.
