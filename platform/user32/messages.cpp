@@ -309,6 +309,15 @@ void pump_until_idle() {
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);
+    if (m.message == WM_PAINT) {
+      // A procedure that leaves its update region would get WM_PAINT for ever: the pump
+      // validates it, as it has had its chance to paint.
+      Lock lk(wm_mutex());
+      if (auto w = window_locked(m.hwnd)) {
+        w->update = raster::Region();
+        w->erase_pending = w->ncpaint_pending = w->internal_paint = false;
+      }
+    }
   }
 }
 
