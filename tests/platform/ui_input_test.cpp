@@ -243,6 +243,21 @@ TEST_F(Input, ActivationMessagesAndTheAppActivatesOnce) {
   EXPECT_EQ(mine.size(), 3u);
 }
 
+TEST_F(Input, ClosingTheActivePopupActivatesItsOwner) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND popup = CreateWindowExW(0, kClass, u"P", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), popup);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), other) << "the next window of the thread";
+  ShowWindow(other, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
 TEST_F(Input, AnIconicWindowMayRefuseToOpen) {
   HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   ShowWindow(h, SW_MINIMIZE);
