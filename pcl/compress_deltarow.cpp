@@ -1,5 +1,9 @@
-// PCL compression method 3 (delta row), see compress.h.
+// PCL compression method 3 (delta row), see compress.h. Unchanged bytes are skipped eight at
+// a time: consecutive raster rows mostly repeat.
 #include "compress.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +21,17 @@ DWORD pdlDeltaRow(const BYTE *seed, const BYTE *row, BYTE *out, DWORD length, BY
   while (i < length) {
     if (Effective(row, i, firstByteMask) == seed[i]) {
       ++i;
+      // Unchanged stretches, eight bytes at a time (the first byte, under its mask, is done).
+      while (i + 8 <= length) {
+        uint64_t a, b;
+        memcpy(&a, row + i, 8);
+        memcpy(&b, seed + i, 8);
+        if (a != b) {
+          i += static_cast<DWORD>(__builtin_ctzll(a ^ b) / 8);  // little-endian: the first that differs
+          break;
+        }
+        i += 8;
+      }
       continue;
     }
     // A stretch of changed bytes, at most eight.

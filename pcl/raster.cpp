@@ -2,6 +2,7 @@
 // the band steps of a raster page.
 #include "raster.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "channel.h"
@@ -74,15 +75,29 @@ bool WriteBlock(PDEV *pdev, const RASTERBLOCK *b) {
   return pdlSendRasterRows(pdev, b, method == RASTER_METHOD_ADAPTIVE ? RASTER_METHOD_DELTAROW : method) != FALSE;
 }
 
-// Bytes from the row start up to the last byte with ink (0 for a blank row).
+// Bytes from the row start up to the last byte with ink (0 for a blank row). Blank stretches
+// are passed eight bytes at a time: most rows of a page are blank or end blank.
 DWORD InkExtent(const BYTE *row, DWORD cbRow, LONG cxPixels, BYTE firstMask, BOOL printerPolarity) {
+  if (cbRow == 0) return 0;
   const BYTE lastMask = LastByteMask(cbRow, cxPixels);
-  for (DWORD k = cbRow; k-- > 0;) {
-    BYTE ink = printerPolarity ? row[k] : static_cast<BYTE>(~row[k]);
-    if (k == 0) ink &= firstMask;
-    if (k == cbRow - 1) ink &= lastMask;
-    if (ink) return k + 1;
+  const BYTE flip = printerPolarity ? 0x00 : 0xFF;
+  auto ink = [&](DWORD k) {
+    BYTE v = static_cast<BYTE>(row[k] ^ flip);
+    if (k == 0) v &= firstMask;
+    if (k == cbRow - 1) v &= lastMask;
+    return v;
+  };
+  if (ink(cbRow - 1)) return cbRow;
+  DWORD k = cbRow - 1;  // bytes [0, k) are left
+  const uint64_t blank = printerPolarity ? 0 : ~uint64_t(0);
+  while (k >= 9) {  // eight bytes, none of them the first
+    uint64_t w;
+    memcpy(&w, row + k - 8, 8);
+    if (w != blank) break;
+    k -= 8;
   }
+  for (; k > 0; --k)
+    if (ink(k - 1)) return k;
   return 0;
 }
 
