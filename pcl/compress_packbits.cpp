@@ -22,6 +22,27 @@ DWORD RunLength(const BYTE *row, DWORD in, DWORD length, DWORD most) {
   return run;
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+// How many bytes from `in` on go as one literal stretch: up to the first byte after `in`
+// that equals the byte after it (the start of a run), at most PACKBITS_MAX_RUN, at most to
+// the row's end. Pairs are found eight at a time: a zero byte of w ^ (w >> 8) is a pair.
+DWORD LiteralLength(const BYTE *row, DWORD in, DWORD length) {
+  const DWORD end = length - in < PACKBITS_MAX_RUN ? length - in : PACKBITS_MAX_RUN;
+  DWORD lit = 1;
+  while (lit + 9 <= length - in && lit + 8 <= end) {
+    uint64_t a, b;
+    memcpy(&a, row + in + lit, 8);
+    memcpy(&b, row + in + lit + 1, 8);
+    const uint64_t x = a ^ b;
+    // The lowest flagged byte is always a true zero (borrows run towards higher bytes).
+    if (const uint64_t z = (x - kOnes) & ~x & kHighs) return lit + static_cast<DWORD>(__builtin_ctzll(z) / 8);
+    lit += 8;
+  }
+  while (lit < end && !(in + lit + 1 < length && row[in + lit] == row[in + lit + 1])) ++lit;
+  return lit;
+}
+
 }  // namespace
 
 DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit) {
@@ -39,10 +60,7 @@ DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit) {
       continue;
     }
     // A literal stretch up to the next run of two equal bytes.
-    DWORD lit = 1;
-    while (in + lit < length && lit < PACKBITS_MAX_RUN &&
-           !(in + lit + 1 < length && row[in + lit] == row[in + lit + 1]))
-      ++lit;
+    const DWORD lit = LiteralLength(row, in, length);
     if (used + 1 + lit >= limit) return PCL_NOT_ENCODED;
     out[used++] = static_cast<BYTE>(lit - 1);
     memcpy(out + used, row + in, lit);

@@ -43,7 +43,14 @@ void PrepareRow(const RASTERBLOCK *b, LONG i, BYTE *out) {
   if (b->fPrinterPolarity) {
     memcpy(out, src, b->cbRow);
   } else {
-    for (DWORD k = 0; k < b->cbRow; ++k) out[k] = static_cast<BYTE>(~src[k]);
+    DWORD k = 0;
+    for (; k + 8 <= b->cbRow; k += 8) {
+      uint64_t w;
+      memcpy(&w, src + k, 8);
+      w = ~w;
+      memcpy(out + k, &w, 8);
+    }
+    for (; k < b->cbRow; ++k) out[k] = static_cast<BYTE>(~src[k]);
   }
   out[0] &= b->bFirstByteMask;
   out[b->cbRow - 1] &= LastByteMask(b->cbRow, b->cxPixels);

@@ -126,6 +126,12 @@ bool FastRows::prepare(const Job &j) {
         pword_ = (use_p_ && (j.brush->color & 1)) ? ~uint64_t(0) : 0;
       }
       kind_ = Kind::Mono;
+      if (!j.mask && !use_s_ && !pattern) {
+        // A solid fill (or none): the ROP is a function of the target alone.
+        kind_ = Kind::Fill;
+        r0_ = rop3_apply<uint64_t>(j.fg, pword_, 0, 0);
+        r1_ = rop3_apply<uint64_t>(j.fg, pword_, 0, ~uint64_t(0));
+      }
       if (j.mask && j.bg == 0xAA && !use_s_ && !pattern && mask_bytes_ <= 8 && mask_wide_) {
         // A glyph: the brush (solid, or none) and no source make the ROP a function of the
         // target alone, the same for every word.
@@ -157,6 +163,7 @@ void FastRows::row(const Job &j, int32_t y, int32_t x0, int32_t x1) {
   switch (kind_) {
     case Kind::Mono: row_mono(j, y, x0, x1); return;
     case Kind::Glyph: row_glyph(j, y, x0, x1); return;
+    case Kind::Fill: row_fill(j, y, x0, x1); return;
     case Kind::Deep: row_deep(j, y, x0, x1); return;
     case Kind::Copy: row_copy(j, y, x0, x1); return;
     case Kind::None: row_general(j, y, x0, x1); return;
@@ -171,6 +178,9 @@ void FastRows::rect(const Job &j, const Rect &r) {
       return;
     case Kind::Mono:
       for (int32_t y = r.top; y < r.bottom; ++y) row_mono(j, y, r.left, r.right);
+      return;
+    case Kind::Fill:
+      for (int32_t y = r.top; y < r.bottom; ++y) row_fill(j, y, r.left, r.right);
       return;
     default:
       for (int32_t y = r.top; y < r.bottom; ++y) row(j, y, r.left, r.right);
@@ -308,6 +318,39 @@ void FastRows::row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1) {
   const uint64_t dv = load_be(d, w);
   const uint64_t r = (r0_ & ~dv) | (r1_ & dv);
   store_be(d, w, (dv & ~mm) | (r & mm));
+}
+
+// A 1-bpp span under a ROP of the target alone: the inner bytes set at once when the result
+// does not depend on the target (0, 1, a solid colour), else turned a word at a time; the
+// end bytes keep their pixels outside the span.
+void FastRows::row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1) {
+  uint8_t *d = j.dst->row(y);
+  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  const uint8_t m0 = static_cast<uint8_t>(0xFF >> (x0 & 7)), m1 = static_cast<uint8_t>(0xFF << (7 - ((x1 - 1) & 7)));
+  auto one = [&](int32_t b, uint8_t em) {
+    const uint8_t dv = d[b];
+    const uint8_t r = static_cast<uint8_t>((r0_ & ~dv) | (r1_ & dv));
+    d[b] = static_cast<uint8_t>((dv & ~em) | (r & em));
+  };
+  if (b0 == b1) {
+    one(b0, static_cast<uint8_t>(m0 & m1));
+    return;
+  }
+  one(b0, m0);
+  one(b1, m1);
+  int32_t b = b0 + 1;
+  if (r0_ == r1_) {
+    std::memset(d + b, static_cast<uint8_t>(r0_), static_cast<size_t>(b1 - b));
+    return;
+  }
+  if (r0_ == 0 && r1_ == ~uint64_t(0)) return;  // the target stays
+  for (; b + 8 <= b1; b += 8) {
+    uint64_t dv;
+    std::memcpy(&dv, d + b, 8);
+    dv = (r0_ & ~dv) | (r1_ & dv);  // byte order does not matter: every bit alike
+    std::memcpy(d + b, &dv, 8);
+  }
+  for (; b < b1; ++b) d[b] = static_cast<uint8_t>((r0_ & ~d[b]) | (r1_ & d[b]));
 }
 
 void FastRows::deep_source(const Job &j, int32_t y, int32_t x0, int32_t x1) {

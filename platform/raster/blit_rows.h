@@ -38,9 +38,10 @@ class FastRows {
   void rect(const Job &j, const Rect &r);
 
  private:
-  enum class Kind { None, Mono, Glyph, Deep, Copy };
+  enum class Kind { None, Mono, Glyph, Fill, Deep, Copy };
   void row_mono(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1);
+  void row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_deep(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_copy(const Job &j, int32_t y, int32_t x0, int32_t x1);
   const uint8_t *pattern_bits(const Job &j, int32_t y);
@@ -52,7 +53,7 @@ class FastRows {
   bool use_s_ = false, use_p_ = false;
   bool raw_source_ = false;  // a 1-bpp source read as it is
   bool mask_wide_ = false, src_wide_ = false;  // eight bytes may be read from a row's start
-  uint64_t r0_ = 0, r1_ = 0;  // glyphs: the result over target bits 0 and 1
+  uint64_t r0_ = 0, r1_ = 0;  // glyphs and fills: the result over target bits 0 and 1
   int64_t src_bytes_ = 0, mask_bytes_ = 0, dst_bytes_row_ = 0;
   // 1-bpp targets: a 1-bpp source's two values as all-zero/all-one words, the solid
   // pattern's word, the pattern's rows expanded over the call's bounds.
