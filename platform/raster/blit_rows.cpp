@@ -174,7 +174,7 @@ void FastRows::rect(const Job &j, const Rect &r) {
   if (r.left >= r.right) return;
   switch (kind_) {
     case Kind::Glyph:
-      for (int32_t y = r.top; y < r.bottom; ++y) row_glyph(j, y, r.left, r.right);
+      rect_glyph(j, r);
       return;
     case Kind::Mono:
       for (int32_t y = r.top; y < r.bottom; ++y) row_mono(j, y, r.left, r.right);
@@ -351,6 +351,35 @@ void FastRows::row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1) {
     std::memcpy(d + b, &dv, 8);
   }
   for (; b < b1; ++b) d[b] = static_cast<uint8_t>((r0_ & ~d[b]) | (r1_ & d[b]));
+}
+
+// Every row of a glyph's rectangle: the words, masks and shifts are the same for each row,
+// only the mask's and the target's rows move on.
+void FastRows::rect_glyph(const Job &j, const Rect &r) {
+  const int32_t x0 = r.left, x1 = r.right;
+  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  if (b1 - b0 >= 8) {
+    for (int32_t y = r.top; y < r.bottom; ++y) row_mono(j, y, x0, x1);
+    return;
+  }
+  const int n = b1 - b0 + 1;
+  const int64_t px = int64_t(b0) * 8, pos = px + j.mdx;
+  if (pos >= 64 || pos <= -64) return;  // no mask pixel falls in the words
+  const int left = pos >= 0 ? static_cast<int>(pos) : 0, right = pos < 0 ? static_cast<int>(-pos) : 0;
+  uint64_t em = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
+  em &= ~uint64_t(0) >> (x0 & 7);
+  em &= ~uint64_t(0) << (63 - (int64_t(x1 - 1) - px));
+  const int w = b0 + 8 <= dst_bytes_row_ ? 8 : n;  // bytes past the rectangle go back unchanged
+  const uint8_t *mrow = j.mask->row(r.top + j.mdy);
+  uint8_t *d = j.dst->row(r.top) + b0;
+  const ptrdiff_t mstep = j.mask->stride, dstep = j.dst->stride;
+  for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
+    const uint64_t mm = ((load_be8(mrow) << left) >> right) & em;
+    if (!mm) continue;
+    const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
+    const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
+    store_be(d, w, (dv & ~mm) | (v & mm));
+  }
 }
 
 void FastRows::deep_source(const Job &j, int32_t y, int32_t x0, int32_t x1) {

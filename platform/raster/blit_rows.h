@@ -41,6 +41,7 @@ class FastRows {
   enum class Kind { None, Mono, Glyph, Fill, Deep, Copy };
   void row_mono(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1);
+  void rect_glyph(const Job &j, const Rect &r);
   void row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_deep(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_copy(const Job &j, int32_t y, int32_t x0, int32_t x1);

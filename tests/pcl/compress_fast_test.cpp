@@ -4,7 +4,8 @@
 // limit), for delta row (with first-byte masks, also where only the masked first byte
 // differs) and the same code for every row of an adaptive block, over a table of rows: every
 // length from 1 to 80 and longer ones, blank, runs, pairs, sparse and dense ink, text-like
-// rows, against seeds that repeat them with a few changes.
+// rows, against seeds that repeat them with a few changes; and rows too wide for adaptive
+// compression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,7 +101,8 @@ std::vector<Pair> Rows() {
   };
   std::vector<size_t> lengths;
   for (size_t n = 1; n <= 80; ++n) lengths.push_back(n);
-  for (size_t n : {127u, 128u, 129u, 255u, 256u, 257u, 540u, 620u, 700u}) lengths.push_back(n);
+  // 40000: wider than one adaptive transfer takes.
+  for (size_t n : {127u, 128u, 129u, 255u, 256u, 257u, 540u, 620u, 700u, 40000u}) lengths.push_back(n);
   for (size_t n : lengths) {
     std::vector<Bytes> kinds = {Bytes(n, 0), Bytes(n, 0xFF), sparse(n, 20), sparse(n, 300), sparse(n, 1000), text(n)};
     Bytes pairs(n);
@@ -176,6 +178,7 @@ TEST(CompressFast, DeltaRowGivesTheReferenceBytes) {
 TEST(CompressFast, AdaptiveChoosesTheReferenceCode) {
   for (const Pair &p : Rows()) {
     const DWORD n = static_cast<DWORD>(p.row.size());
+    if (pdlAdaptiveWorkSize(n) == 0) continue;  // too wide for one transfer
     std::vector<BYTE> work(pdlAdaptiveWorkSize(n));
     ADAPTIVEBLOCK block;
     pdlAdaptiveBegin(&block, work.data(), n);
