@@ -149,6 +149,8 @@ bool FastRows::prepare(const Job &j) {
       pvalue_ = use_p_ ? j.brush->color : 0;
       if (use_s_ && j.fg == 0xCC && j.bg == 0xCC && j.src->format == j.dst->format && (!j.xlate || j.xlate->trivial()))
         kind_ = Kind::Copy;
+      else if (!use_s_ && !j.mask && !rop3_uses_dest(j.fg))
+        kind_ = Kind::DeepFill;  // every pixel of a span takes one value
       else
         kind_ = Kind::Deep;
       return true;
@@ -164,6 +166,7 @@ void FastRows::row(const Job &j, int32_t y, int32_t x0, int32_t x1) {
     case Kind::Mono: row_mono(j, y, x0, x1); return;
     case Kind::Glyph: row_glyph(j, y, x0, x1); return;
     case Kind::Fill: row_fill(j, y, x0, x1); return;
+    case Kind::DeepFill: row_deep_fill(j, y, x0, x1); return;
     case Kind::Deep: row_deep(j, y, x0, x1); return;
     case Kind::Copy: row_copy(j, y, x0, x1); return;
     case Kind::None: row_general(j, y, x0, x1); return;
@@ -424,6 +427,21 @@ void FastRows::row_deep(const Job &j, int32_t y, int32_t x0, int32_t x1) {
       store_px(px, bytes, rop3_apply<uint32_t>(rop, p, s ? s[x + i - x0] : 0, dv));
     }
     x += run;
+  }
+}
+
+void FastRows::row_deep_fill(const Job &j, int32_t y, int32_t x0, int32_t x1) {
+  const uint32_t v = rop3_apply<uint32_t>(j.fg, pvalue_, 0, 0);
+  uint8_t *d = j.dst->row(y) + size_t(x0) * size_t(dst_bytes_);
+  const size_t n = size_t(x1 - x0);
+  switch (dst_bytes_) {
+    case 1: std::memset(d, static_cast<uint8_t>(v), n); return;
+    case 3:
+      for (size_t i = 0; i < n; ++i, d += 3) store_px(d, 3, v);
+      return;
+    default:
+      for (size_t i = 0; i < n; ++i, d += dst_bytes_) store_px(d, dst_bytes_, v);
+      return;
   }
 }
 

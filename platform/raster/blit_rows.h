@@ -38,12 +38,13 @@ class FastRows {
   void rect(const Job &j, const Rect &r);
 
  private:
-  enum class Kind { None, Mono, Glyph, Fill, Deep, Copy };
+  enum class Kind { None, Mono, Glyph, Fill, Deep, DeepFill, Copy };
   void row_mono(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void rect_glyph(const Job &j, const Rect &r);
   void row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_deep(const Job &j, int32_t y, int32_t x0, int32_t x1);
+  void row_deep_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_copy(const Job &j, int32_t y, int32_t x0, int32_t x1);
   const uint8_t *pattern_bits(const Job &j, int32_t y);
   const uint8_t *mono_source(const Job &j, int32_t y, int32_t x0, int32_t x1);
