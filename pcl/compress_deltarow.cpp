@@ -66,7 +66,10 @@ DWORD pdlDeltaRow(const BYTE *seed, const BYTE *row, BYTE *out, DWORD length, BY
     } else {
       out[used++] = static_cast<BYTE>(((count - 1) << 5) | offset);
     }
-    memcpy(out + used, row + i, count);
+    // Eight bytes go at once while the row and the result have room for them: what lies past
+    // the stretch is overwritten by what follows or left past the result's end.
+    if (i + 8 <= length && used + 8 <= length) memcpy(out + used, row + i, 8);
+    else memcpy(out + used, row + i, count);
     if (i == 0) out[used] = first;
     used += count;
     i += count;

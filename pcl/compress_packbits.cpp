@@ -51,7 +51,7 @@ DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit) {
   DWORD in = 0, used = 0;
   while (in < length) {
     // A run of two or more equal bytes.
-    const DWORD run = RunLength(row, in, length, PACKBITS_MAX_RUN);
+    const DWORD run = in + 1 < length && row[in + 1] == row[in] ? RunLength(row, in, length, PACKBITS_MAX_RUN) : 1;
     if (run >= 2) {
       if (used + 2 >= limit) return PCL_NOT_ENCODED;
       out[used++] = static_cast<BYTE>(-static_cast<int>(run - 1));
@@ -63,7 +63,9 @@ DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit) {
     const DWORD lit = LiteralLength(row, in, length);
     if (used + 1 + lit >= limit) return PCL_NOT_ENCODED;
     out[used++] = static_cast<BYTE>(lit - 1);
-    memcpy(out + used, row + in, lit);
+    // Short literals go as eight bytes while both sides have room (see the delta row).
+    if (lit <= 8 && in + 8 <= length && used + 8 <= length) memcpy(out + used, row + in, 8);
+    else memcpy(out + used, row + in, lit);
     used += lit;
     in += lit;
   }
