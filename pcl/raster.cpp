@@ -24,6 +24,9 @@ constexpr DWORD kRopRasterBand = 252;
 
 bool Ok(LONG written) { return written != 0; }
 
+// Room for a row's transfer command ("\e*b#m#W") in front of its data.
+constexpr size_t kRowCommandRoom = 32;
+
 const BYTE *RowAt(const BYTE *first, LONG lDelta, LONG i) {
   return first + static_cast<ptrdiff_t>(lDelta) * i;
 }
@@ -119,19 +122,21 @@ BYTE pdlLeadingBitsMask(LONG leadingBits) {
 BOOL pdlSendRasterRows(PDEV *pdev, const RASTERBLOCK *b, LONG maxMethod) {
   if (!pdev || !b || !b->pFirst || b->cbRow == 0 || b->cRows <= 0) return TRUE;
   const bool deltaAllowed = maxMethod == RASTER_METHOD_DELTAROW || maxMethod == RASTER_METHOD_ADAPTIVE;
-  // Current row, seed row and the delta-row result.
-  BYTE *work = static_cast<BYTE *>(pdlPoolAlloc(pdev->pPool, 3 * static_cast<size_t>(b->cbRow)));
+  // Current row, seed row and the delta-row result, each after room for the row's transfer
+  // command, so that command and data go out in one write.
+  const size_t area = kRowCommandRoom + static_cast<size_t>(b->cbRow);
+  BYTE *work = static_cast<BYTE *>(pdlPoolAlloc(pdev->pPool, 3 * area));
   if (!work) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  BYTE *row = work, *seed = work + b->cbRow, *delta = work + 2 * static_cast<size_t>(b->cbRow);
+  BYTE *row = work + kRowCommandRoom, *seed = row + area, *delta = seed + area;
   bool ok = BeginRaster(pdev, b);
   LONG previous = -1;  // the first row of a block always names its method
   for (LONG i = 0; ok && i < b->cRows; ++i) {
     PrepareRow(b, i, row);
     LONG method = RASTER_METHOD_NONE;
-    const BYTE *data = row;
+    BYTE *data = row;
     DWORD size = b->cbRow;
     if (deltaAllowed && i > 0) {
       const DWORD n = pdlDeltaRow(seed, row, delta, b->cbRow, 0xFF);
@@ -141,9 +146,11 @@ BOOL pdlSendRasterRows(PDEV *pdev, const RASTERBLOCK *b, LONG maxMethod) {
         size = n;
       }
     }
-    if (method == previous) ok = Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dW", size));
-    else ok = Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dm%dW", method, size));
-    ok = ok && WriteData(pdev, data, size);
+    char command[kRowCommandRoom];
+    const DWORD c = method == previous ? pdlFormat(command, sizeof command, "\x1b*b%dW", size)
+                                       : pdlFormat(command, sizeof command, "\x1b*b%dm%dW", method, size);
+    memcpy(data - c, command, c);
+    ok = Ok(pdlOutput(pdev, LANG_PCL, data - c, c + size));
     previous = method;
     BYTE *t = seed;
     seed = row;
@@ -172,13 +179,17 @@ BOOL pdlSendAdaptive(PDEV *pdev, const RASTERBLOCK *b) {
     ok = ok && Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dW", block.cbBlock)) &&
          WriteData(pdev, block.pBlock, block.cbBlock);
   };
+  // Rows already in printer polarity with every pixel counting go from the image as they are.
+  const bool direct = b->fPrinterPolarity && b->bFirstByteMask == 0xFF && LastByteMask(b->cbRow, b->cxPixels) == 0xFF;
   for (LONG i = 0; ok && i < b->cRows; ++i) {
-    PrepareRow(b, i, row);
-    if (!pdlAdaptiveAddRow(&block, row)) {
+    const BYTE *r = row;
+    if (direct) r = RowAt(b->pFirst, b->lDelta, i);
+    else PrepareRow(b, i, row);
+    if (!pdlAdaptiveAddRow(&block, r)) {
       flush();
       pdlAdaptiveNextBlock(&block);
       // An empty block always takes one row (pdlAdaptiveWorkSize checked it).
-      pdlAdaptiveAddRow(&block, row);
+      pdlAdaptiveAddRow(&block, r);
     }
   }
   if (ok) flush();
