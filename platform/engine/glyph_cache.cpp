@@ -77,11 +77,4 @@ std::shared_ptr<const GlyphMask> glyph_mask(EngFont &font, HGLYPH hg) {
   return m;
 }
 
-void glyph_cache_clear() {
-  Cache &c = cache();
-  std::lock_guard<std::mutex> g(c.mu);
-  c.map.clear();
-  c.bytes = 0;
-}
-
 }  // namespace plat::engine

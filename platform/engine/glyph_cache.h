@@ -23,7 +23,4 @@ struct GlyphMask {
 // realisations are cached for the process; other fonts' glyphs are converted each time.
 std::shared_ptr<const GlyphMask> glyph_mask(EngFont &font, HGLYPH hg);
 
-// Forgets every cached glyph (tests; memory pressure).
-void glyph_cache_clear();
-
 }  // namespace plat::engine
