@@ -90,15 +90,29 @@ uint32_t mono_white_index(const Surface &s) {
   return lum(s.palette[0]) > lum(s.palette[1]) ? 0 : 1;
 }
 
-Bitmap::Bitmap(int32_t width, int32_t height, Format format, bool top_down, std::vector<Rgb> palette)
+Bitmap::Bitmap(int32_t width, int32_t height, Format format, bool top_down, std::vector<Rgb> palette, uint8_t fill)
     : palette_(std::move(palette)), top_down_(top_down) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   view_.width = width;
   view_.height = height;
   view_.format = format;
-  bits_.assign(row_bytes(format, width) * size_t(height), 0);
+  bits_.assign(row_bytes(format, width) * size_t(height), fill);
   bind();
+}
+
+Bitmap &Bitmap::operator=(Bitmap &&o) noexcept {
+  if (this == &o) return *this;
+  bits_ = std::move(o.bits_);
+  palette_ = std::move(o.palette_);
+  top_down_ = o.top_down_;
+  view_ = o.view_;
+  bind();
+  o.bits_.clear();
+  o.palette_.clear();
+  o.view_ = Surface{};
+  o.bind();
+  return *this;
 }
 
 Bitmap &Bitmap::operator=(const Bitmap &o) {

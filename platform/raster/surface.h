@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raster/types.h"
@@ -108,16 +109,17 @@ uint32_t rgb_to_pixel(const Surface &s, Rgb c);
 // Without a palette, index 1 (device surfaces: 0 is black ink, 1 is white paper).
 uint32_t mono_white_index(const Surface &s);
 
-// A surface with its own memory, rows 32-bit aligned, zero filled.
+// A surface with its own memory, rows 32-bit aligned, every byte `fill` (zero unless given).
+// Moving one hands its memory over (the moved-from bitmap is left empty).
 class Bitmap {
  public:
   Bitmap() = default;
   Bitmap(int32_t width, int32_t height, Format format, bool top_down = true,
-         std::vector<Rgb> palette = {});
+         std::vector<Rgb> palette = {}, uint8_t fill = 0);
   Bitmap(const Bitmap &o) { *this = o; }
   Bitmap &operator=(const Bitmap &o);
-  Bitmap(Bitmap &&o) noexcept { *this = o; }
-  Bitmap &operator=(Bitmap &&o) noexcept { return *this = static_cast<const Bitmap &>(o); }
+  Bitmap(Bitmap &&o) noexcept { *this = std::move(o); }
+  Bitmap &operator=(Bitmap &&o) noexcept;
 
   Surface &surface() { return view_; }
   const Surface &surface() const { return view_; }
