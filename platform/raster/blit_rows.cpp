@@ -34,8 +34,8 @@ inline uint64_t load_be8(const uint8_t *p) {
 inline uint64_t load_be(const uint8_t *p, int n) {
   if (n == 8) return load_be8(p);
   uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v |= uint64_t(p[i]) << (56 - 8 * i);
-  return v;
+  std::memcpy(&v, p, static_cast<size_t>(n));  // little-endian: byte 0 lowest, so swapped to the top
+  return __builtin_bswap64(v);
 }
 
 inline void store_be(uint8_t *p, int n, uint64_t v) {
@@ -134,7 +134,7 @@ bool FastRows::prepare(const Job &j) {
         r0_ = rop3_apply<uint64_t>(j.fg, pword_, 0, 0);
         r1_ = rop3_apply<uint64_t>(j.fg, pword_, 0, ~uint64_t(0));
       }
-      if (j.mask && j.bg == 0xAA && !use_s_ && !pattern && mask_bytes_ <= 8 && mask_wide_) {
+      if (j.mask && j.bg == 0xAA && !use_s_ && !pattern && mask_bytes_ <= 8 && mask_bytes_ > 0) {
         // A glyph: the brush (solid, or none) and no source make the ROP a function of the
         // target alone, the same for every word.
         kind_ = Kind::Glyph;
@@ -310,7 +310,8 @@ void FastRows::row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1) {
     return;
   }
   const int n = b1 - b0 + 1;
-  const uint64_t mw = load_be8(j.mask->row(y + j.mdy));
+  const uint8_t *mrow = j.mask->row(y + j.mdy);
+  const uint64_t mw = mask_wide_ ? load_be8(mrow) : load_be(mrow, static_cast<int>(mask_bytes_));
   const int64_t px = int64_t(b0) * 8, pos = px + j.mdx;
   const uint64_t m = pos >= 64 || pos <= -64 ? 0 : pos >= 0 ? mw << pos : mw >> -pos;
   uint64_t em = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
@@ -379,7 +380,8 @@ void FastRows::rect_glyph(const Job &j, const Rect &r) {
   uint8_t *d = j.dst->row(r.top) + b0;
   const ptrdiff_t mstep = j.mask->stride, dstep = j.dst->stride;
   for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
-    const uint64_t mm = ((load_be8(mrow) << left) >> right) & em;
+    const uint64_t mw = mask_wide_ ? load_be8(mrow) : load_be(mrow, static_cast<int>(mask_bytes_));
+    const uint64_t mm = ((mw << left) >> right) & em;
     if (!mm) continue;
     const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
     const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
