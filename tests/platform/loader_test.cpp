@@ -3,6 +3,7 @@
 // names near the 260-unit limit, unloading from inside a detach, and detach at process exit
 // before the module's static destructors.
 #include <machine_test.h>
+#include <platform_test.h>
 #include <windows.h>
 
 #include <spawn.h>
@@ -110,6 +111,31 @@ TEST_F(LoaderTest, ReloadRebuildsTheModulesGlobals) {
   EXPECT_EQ(proc<int (*)()>(a, "AttachCount")(), 1);
   EXPECT_EQ(log(), (Lines{"A ctor", "A attach", "A detach", "A dtor", "A ctor", "A attach"}));
   FreeLibrary(a);
+}
+
+TEST_F(LoaderTest, UnloadFreesTheLocksOfTheModulesStaticSections) {
+  const size_t before = plattest::CriticalSectionLocks();
+  for (int round = 0; round < 5; ++round) {
+    HMODULE c = LoadLibraryW(module_win("LDRTESTC.DLL").c_str());
+    ASSERT_NE(c, nullptr);
+    auto locked = proc<int (*)()>(c, "Locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked(), 3);
+    EXPECT_EQ(plattest::CriticalSectionLocks(), before + 1);
+    ASSERT_TRUE(FreeLibrary(c));
+    EXPECT_EQ(plattest::CriticalSectionLocks(), before) << "round " << round;
+  }
+  // A section of the program itself is not touched by any unload.
+  CRITICAL_SECTION own;
+  InitializeCriticalSection(&own);
+  HMODULE c = LoadLibraryW(module_win("LDRTESTC.DLL").c_str());
+  ASSERT_NE(c, nullptr);
+  FreeLibrary(c);
+  EXPECT_TRUE(TryEnterCriticalSection(&own));
+  LeaveCriticalSection(&own);
+  EXPECT_EQ(plattest::CriticalSectionLocks(), before + 1);
+  DeleteCriticalSection(&own);
+  EXPECT_EQ(plattest::CriticalSectionLocks(), before);
 }
 
 TEST_F(LoaderTest, AttachAnswerOfZeroFailsTheLoadWithoutDetach) {

@@ -67,6 +67,8 @@ std::vector<SampleStyledLine> SampleStyledLines(HDC dc, int page);
 // Plain-text pages of `text` in a monospaced face.
 std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage);
 
+// True when `value` fits a 32-bit signed setting of the record.
+bool FitsSetting(long value);
 // Settings of the driver by field name or item id: the byte offset in the record and its width.
 bool FindSetting(const std::string &name, DWORD *offset, DWORD *width);
 
