@@ -158,6 +158,11 @@ BOOL call_entry(Module &m, DWORD reason, LPVOID reserved) {
   }
 }
 
+bool keep_modules() {
+  const char *v = std::getenv("VARKO_KEEP_MODULES");
+  return v && *v == '1';
+}
+
 void exit_handler() {
   std::lock_guard<std::recursive_mutex> g(loader_lock());
   g_exiting = true;
@@ -348,6 +353,13 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   if (m->mkind == ModuleKind::Builtin || m->mkind == ModuleKind::Program) return TRUE;
   if (m->unloading) return TRUE;  // already on its way out (freed again from its own detach)
   if (--m->refs > 0) return TRUE;
+  // The machine setting VARKO_KEEP_MODULES=1 keeps every module loaded for the life of the
+  // process once it was loaded (for tools, such as a fuzzer, that cannot follow a module being
+  // unmapped and mapped again).
+  if (plat::keep_modules()) {
+    m->refs = 1;
+    return TRUE;
+  }
   m->unloading = true;
   if (m->mkind == ModuleKind::Library && m->attached && !m->detached) {
     m->detached = true;

@@ -138,6 +138,27 @@ TEST_F(LoaderTest, UnloadFreesTheLocksOfTheModulesStaticSections) {
   EXPECT_EQ(plattest::CriticalSectionLocks(), before);
 }
 
+TEST_F(LoaderTest, TheKeepModulesSettingKeepsAModuleLoadedAfterItsLastRelease) {
+  setenv("VARKO_KEEP_MODULES", "1", 1);
+  HMODULE a = LoadLibraryW(module_win("LDRTESTA.DLL").c_str());
+  ASSERT_NE(a, nullptr);
+  auto bump = proc<int (*)()>(a, "Bump");
+  EXPECT_EQ(bump(), 2);
+  EXPECT_TRUE(FreeLibrary(a));
+  // Still loaded: no detach, the same module with its globals answers the next load.
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), a);
+  EXPECT_EQ(LoadLibraryW(module_win("LDRTESTA.DLL").c_str()), a);
+  EXPECT_EQ(bump(), 3);
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach"}));
+  unsetenv("VARKO_KEEP_MODULES");
+  // The kept reference and the second load's: the last release unloads it as usual.
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), a);
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), nullptr);
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach", "A detach", "A dtor"}));
+}
+
 TEST_F(LoaderTest, AttachAnswerOfZeroFailsTheLoadWithoutDetach) {
   SetLastError(0);
   HMODULE f = LoadLibraryW(module_win("LDRFAIL.DLL").c_str());
