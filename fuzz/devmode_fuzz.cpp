@@ -1,8 +1,9 @@
 // A DEVMODE from an application: the merge into the settings record with its sanitising step,
 // validation and both conversions, DrvConvertDevMode, DrvDeviceCapabilities and
 // DevQueryPrintEx. The DEVMODE is as large as it claims (dmSize + dmDriverExtra), its bytes
-// from the input; the first input bytes choose the conversion, the capability and the size of
-// the output the application offers.
+// from the input; the first input bytes choose the conversion (and whether the printer
+// interface DLL's entries run at all), the capability and the size of the output the
+// application offers.
 #include <platform_test.h>
 #include <winddiui.h>
 #include <winspool.h>
@@ -40,23 +41,24 @@ void WriteSeeds() {
   o->dm.dmSize = sizeof(DEVMODEW);
   o->dm.dmDriverExtra = static_cast<WORD>(g_mcb->iOffsetPS - sizeof(DEVMODEW));
   const uint16_t full = static_cast<uint16_t>(g_mcb->iOffsetPS);
-  fuzz::WriteSeed("own", Seed(0, DC_PAPERS, full, own));
-  fuzz::WriteSeed("own-351", Seed(1, DC_PAPERNAMES, full, own));
-  fuzz::WriteSeed("own-default", Seed(2, DC_BINNAMES, 200, own));
+  fuzz::WriteSeed("own", Seed(0x80, DC_PAPERS, full, own));
+  fuzz::WriteSeed("own-351", Seed(0x81, DC_PAPERNAMES, full, own));
+  fuzz::WriteSeed("own-default", Seed(0x82, DC_BINNAMES, 200, own));
+  fuzz::WriteSeed("own-merge", Seed(0, 0, 0, own));
   std::vector<uint8_t> pub(own.begin(), own.begin() + sizeof(DEVMODEW));
   auto *p = reinterpret_cast<DEVMODEW *>(pub.data());
   p->dmDriverExtra = 0;
   p->dmFields = DM_COPIES | DM_PAPERSIZE | DM_ORIENTATION | DM_DUPLEX;
   p->dmCopies = 3;
   p->dmPaperSize = DMPAPER_LETTER;
-  fuzz::WriteSeed("public", Seed(0, DC_ENUMRESOLUTIONS, full, pub));
+  fuzz::WriteSeed("public", Seed(0x80, DC_ENUMRESOLUTIONS, full, pub));
   std::vector<uint8_t> odd = own;
   auto *h = reinterpret_cast<CDEVMODE *>(odd.data());
   h->iMacroID = -2147483647 - 1;
   h->iPaperSize = 5000;
   h->iOffsetPS = 0x7FFFFFFF;
   std::memset(h->szUserName, '"', sizeof h->szUserName);
-  fuzz::WriteSeed("hostile", Seed(4, DC_MEDIATYPENAMES, 16, odd));
+  fuzz::WriteSeed("hostile", Seed(0x84, DC_MEDIATYPENAMES, 16, odd));
 }
 
 }  // namespace
@@ -97,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ModelUICBtoDM(g_mcb, rec);
   }
 
+  // The printer interface DLL's entries open the printer by name and read its data each time;
+  // inputs with the mode's top bit clear stop here, so the merge is fuzzed at full speed.
+  if (!(mode & 0x80)) return 0;
   std::u16string name = kPrinter;
   std::vector<BYTE> out(static_cast<size_t>(offered));
   LONG outSize = offered;
