@@ -2,7 +2,8 @@
 // the stream, handed to DrvSplWritePrinter in pieces whose sizes a seed at its front chooses
 // (one byte at a time up to whole pages), with page calls between some pieces and the job
 // ended or aborted. Names in the stream reach only the scratch machine: its overlay folder
-// and its temporary folder.
+// and its temporary folder (the stream's user may not administer the printer, so its
+// set-printer-data records cannot move the overlay folder).
 #include <platform_test.h>
 #include <winspool.h>
 
@@ -88,6 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     WriteFile(h, "\x1b&f1Y\x1b&f0X overlay \x1b&f1X", 24, &w, nullptr);
     CloseHandle(h);
   }
+  // The stream's own printer data records are written with the job's user's rights; without
+  // the right to administer the printer they cannot move its overlay folder out of the
+  // scratch machine, so every name stays inside it.
+  plattest::DenyPrinterAdminister(kPrinter, u"");
   fuzz::SeedsAndExit(WriteSeeds);
   return 0;
 }
