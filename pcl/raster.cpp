@@ -320,6 +320,6 @@ BOOL pdlRasterNextBand(PDEV *pdev, SURFOBJ *pso, POINTL *pptl) {
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) ok = FALSE;
   if (!pdlShimEndPage(pdev)) ok = FALSE;
   pdev->defer.lBandTop = 0;
-  if (!ok) SetLastError(ERROR_WRITE_FAULT);
+  if (!ok) pdlReportWriteFailure(pdev);
   return ok;
 }

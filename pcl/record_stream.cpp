@@ -166,9 +166,14 @@ LONG pdlFlushOutput(PDEV *pdev) {
   Restart(pdev);
   if (!ok) {
     pdev->dwFlags |= PDEV_FLAG_WRITEFAILED;
+    if (GetLastError() == ERROR_DISK_FULL) pdev->dwFlags |= PDEV_FLAG_DISKFULL;
     return 0;
   }
   return 1;
+}
+
+void pdlReportWriteFailure(const PDEV *pdev) {
+  SetLastError((pdev->dwFlags & PDEV_FLAG_DISKFULL) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
 }
 
 void pdlSetOutputDataType(PDEV *pdev, BOOL download) {
@@ -184,7 +189,7 @@ BOOL pdlSendOutput(PDEV *pdev, const void *data, DWORD size) {
   DWORD written = 0;
   if (pdev->shim.hModule && pdev->shim.hJob && pdev->shim.apfn[SHIM_WRITEPRINTER]) {
     auto write = ShimEntry<PFN_DRVSPLWRITEPRINTER>(pdev, SHIM_WRITEPRINTER);
-    return write(pdev->shim.hJob, data, size, &written) && written == size;
+    return write(pdev->shim.hJob, const_cast<void *>(data), size, &written) && written == size;
   }
   if (!pdev->hPrinter) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -121,7 +121,7 @@ BOOL pdlFinishPage(PDEV *pdev, BOOL tellShim) {
   pdlOutputFlush(pdev);
   BOOL ok = (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) ? FALSE : TRUE;
   if (tellShim && !pdlShimEndPage(pdev)) ok = FALSE;
-  if (!ok) SetLastError(ERROR_WRITE_FAULT);
+  if (!ok) pdlReportWriteFailure(pdev);
   return ok;
 }
 
@@ -248,7 +248,7 @@ BOOL APIENTRY pdlStartPage(SURFOBJ *pso) {
   }
   if (!(pdev->dwFlags & PDEV_FLAG_PAGEBEGUN)) pdlBeginPageOutput(pdev);
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) {
-    SetLastError(ERROR_WRITE_FAULT);
+    pdlReportWriteFailure(pdev);
     return FALSE;
   }
   return TRUE;
@@ -305,7 +305,7 @@ BOOL APIENTRY pdlEndDoc(SURFOBJ *pso, FLONG fl) {
   pdlUpdatePageCounters(pdev, 0, TRUE);
   // The job has ended either way; a write that failed is reported, not hidden.
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) {
-    SetLastError(ERROR_WRITE_FAULT);
+    pdlReportWriteFailure(pdev);
     return FALSE;
   }
   return TRUE;
