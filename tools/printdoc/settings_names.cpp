@@ -25,6 +25,11 @@ const Named kFields[] = {
     FIELD(fDiffFirstDuplex), FIELD(iDiffFirstPaperType), FIELD(fIleaveCheckBox), FIELD(iInterRadioList),
     FIELD(iInterleaveType), FIELD(iPaperOutput), FIELD(fRotate180), FIELD(iCPshift), FIELD(iPageLayout), FIELD(iPosterType),
     FIELD(iScale), FIELD(iCollate),
+    // Job finishing.
+    FIELD(iMultiImage), FIELD(iBorderType), FIELD(PrintOrder), FIELD(iScaleFactor), FIELD(iScalePosition),
+    FIELD(iPageChange), FIELD(iPosterOverlap), FIELD(iRotationRule), FIELD(iSizeUnits), FIELD(fInstructionPage),
+    FIELD(fEnableCharSubst), FIELD(fRightToLeft), FIELD(fScaleBorders), FIELD(iFaceUpTray),
+    FIELD(iOutputDestination),
 };
 
 }  // namespace
