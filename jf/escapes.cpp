@@ -242,7 +242,7 @@ ULONG jfQueryEscSupport(SURFOBJ *pso, ULONG, ULONG cjIn, PVOID pvIn, ULONG, PVOI
     case JF_DOWNLOADHEADER:
     case JF_POSTSCRIPT_PASSTHROUGH:
     case JF_SPCLPASSTHROUGH2:
-    case JF_ESCAPE33_PASSED_ON:
+    case ESC_EPSPRINTING_PASSED_ON:
       return jfEscapeAllowed(pdev, pso, pdev->head.pMCB, asked) ? 1 : 0;
     default:
       break;
@@ -277,7 +277,7 @@ extern "C" ULONG APIENTRY jfEscape(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID p
       return PclEscape(pdev, pso, iEsc, cjIn, pvIn, cjOut, pvOut);
     case JF_EPSPRINTING:
     case JF_POSTSCRIPT_IGNORE:
-    case JF_ESCAPE33_PASSED_ON:
+    case ESC_EPSPRINTING_PASSED_ON:
     case JF_CLIP_TO_PATH:
       if (!jfEscapeAllowed(pdev, pso, mcb, iEsc)) return 0;
       if (!in || cjIn < 2) return Refuse();

@@ -11,8 +11,9 @@
 #include "jfdata.h"
 #include "journal.h"
 #include "pdev.h"
+#include "private_escapes.h"
 
-// ---- private escapes ----------------------------------------------------------------------------
+// ---- system escapes the core records or forwards -------------------------------------------
 enum : ULONG {
   JF_QUERYESCSUPPORT = 8,
   JF_PASSTHROUGH = 19,
@@ -27,25 +28,6 @@ enum : ULONG {
   JF_DOWNLOADHEADER = 4111,
   JF_POSTSCRIPT_PASSTHROUGH = 4115,
   JF_SPCLPASSTHROUGH2 = 4568,
-  ESC_GETSETTINGS = 15000,
-  ESC_SETSETTINGS = 15001,
-  ESC_GETSETTINGSSIZE = 15002,
-  ESC_CANCELJOB = 15003,
-  ESC_GETPAGENUMBER = 15004,
-  ESC_OUTLINEMODE = 15005,
-  ESC_RESIDENTFONTS = 15010,
-  ESC_GETJOURNALNAME = 15220,
-  ESC_SETJOURNALNAME = 15221,
-  ESC_GETOUTPUTNAME = 15222,
-  ESC_SETOUTPUTNAME = 15223,
-  ESC_GETDOCNAME = 15224,
-  ESC_SETDOCNAME = 15225,
-  ESC_JOBFINISHING = 15226,
-  ESC_GETPRINTERNAME = 15227,
-  ESC_SETPRINTERNAME = 15228,
-  ESC_BEGININSTRUCTIONPAGE = 15230,
-  ESC_ENDINSTRUCTIONPAGE = 15231,
-  JF_ESCAPE33_PASSED_ON = 32801,
 };
 
 // ---- the state ----------------------------------------------------------------------------------

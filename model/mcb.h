@@ -167,6 +167,10 @@ HMODULE ModelDriverModule();
 // every MCB built after the call carries it in field 28. None until the DLL registers it.
 void ModelSetDriverConfigTable(void *const *table);
 
+// The job-finishing callback of the DLL that carries this code (field 51); every MCB built
+// after the call carries it. None until the DLL registers one.
+void ModelSetJobFinishCallBack(PFN_MODELJOBFINISHCALLBACK callback);
+
 // Loads `fileName` from the folder of the DLL that carries this code; none for a missing or
 // empty name, or when the joined path would reach MAX_PATH - 1 characters.
 HMODULE LibLoadImage(const WCHAR *fileName);

@@ -20,6 +20,8 @@ VARKO5U_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceN
                                                   void *output, PDEVMODEW devmode);
 VARKO5U_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
 VARKO5U_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
+VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                           PVOID pvOut);
 
 VARKO5U_EXPORT HANDLE WINAPI SPLStartDoc(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
 VARKO5U_EXPORT BOOL WINAPI SPLWritePrinter(HANDLE job, LPVOID buffer, DWORD count, LPDWORD written);

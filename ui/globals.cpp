@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "docevents.h"
 #include "mcb.h"
 #include "userpaper.h"
 
@@ -18,6 +19,7 @@ void ModelTerminateCallBack() { UPMFreeStorage(); }
 void UiProcessAttach(HINSTANCE module) {
   g_module.store(module);
   ModelSetDriverModule(module);
+  ModelSetJobFinishCallBack(ModelJobFinishCallBack);
   ModelInitializeCallBack();
 }
 

@@ -47,6 +47,10 @@ bool copy_posix(const std::u16string &from, const std::u16string &to) {
   std::ofstream out(b, std::ios::binary | std::ios::trunc);
   if (!in || !out) return false;
   out << in.rdbuf();
+  out.close();
+  // A program of the package stays a program in the driver directory.
+  struct stat st;
+  if (::stat(a.c_str(), &st) == 0) ::chmod(b.c_str(), st.st_mode & 0777);
   return bool(out);
 }
 

@@ -1,0 +1,303 @@
+// Job finishing through the real stack: a job whose settings need the journal is recorded by
+// the job-finishing core into a temporary journal file instead of the port, the printer
+// interface DLL starts the journal player on it at the end of the document (seen through the
+// layer's process hook, or for real with the stand-in player, which deletes the journal), and
+// every other road (aborted jobs, failed starts, ordinary jobs, second passes) leaves no
+// journal behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cdevmode.h"
+#include "e2e_page.h"
+#include "journal.h"
+#include "platform_test.h"
+#include "printjob.h"
+
+namespace {
+
+using Settings = std::vector<std::pair<std::string, long>>;
+
+struct Start {
+  plattest::ProcessStart start;
+  std::u16string journal;
+  std::vector<BYTE> bytes;  // the journal as it was when the start was asked for
+  int mode = 0;             // its permission bits
+};
+
+class JobFinishing : public e2etest::PrinterTest {
+ protected:
+  void SetUp() override {
+    PrinterTest::SetUp();
+    port_ = root() + "/port.prn";
+    plattest::SetCreateProcessHook([this](const plattest::ProcessStart &s, DWORD *error) {
+      Start st;
+      st.start = s;
+      const std::u16string &line = s.command_line;
+      const size_t j = line.find(u"-j\"");
+      if (j != std::u16string::npos) {
+        const size_t end = line.find(u'"', j + 3);
+        st.journal = line.substr(j + 3, end - j - 3);
+        std::string posix;
+        if (plattest::MapToPosix(st.journal, posix, nullptr)) {
+          const std::string b = e2etest::ReadFile(posix);
+          st.bytes.assign(b.begin(), b.end());
+          struct stat info;
+          if (::stat(posix.c_str(), &info) == 0) st.mode = info.st_mode & 0777;
+        }
+      }
+      starts_.push_back(st);
+      if (failStart_) *error = ERROR_FILE_NOT_FOUND;
+      return !failStart_;
+    });
+  }
+  void TearDown() override {
+    plattest::SetCreateProcessHook(nullptr);
+    for (const Start &s : starts_) DeleteFileW(s.journal.c_str());
+    PrinterTest::TearDown();
+  }
+
+  std::vector<BYTE> Devmode(const Settings &settings) {
+    printdoc::Options o;
+    o.settings = settings;
+    std::vector<BYTE> dm;
+    std::string error;
+    EXPECT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
+    return dm;
+  }
+
+  // The journal files in the temporary folder.
+  int JournalFiles() {
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string pattern = std::u16string(temp) + u"Q4K*";
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+  }
+
+  std::string Port() { return e2etest::ReadFile(port_); }
+
+  // The sample document's pages on a DC of `dm`; `between` runs after each page but the last.
+  bool Print(const std::vector<BYTE> &dm, int pages, const std::function<void(HDC, int)> &between = nullptr,
+             bool abort = false, int documents = 1) {
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    if (!dc) return false;
+    bool ok = true;
+    for (int d = 0; d < documents; ++d) {
+      DOCINFOW doc{};
+      doc.cbSize = sizeof doc;
+      doc.lpszDocName = u"Sample document";
+      ok = StartDocW(dc, &doc) > 0 && ok;
+      for (int p = 0; ok && p < pages; ++p) {
+        ok = StartPage(dc) > 0;
+        printdoc::DrawSamplePage(dc, p % printdoc::SamplePageCount());
+        ok = EndPage(dc) > 0 && ok;
+        if (between && p + 1 < pages) between(dc, p);
+      }
+      if (abort) AbortDoc(dc);
+      else ok = EndDoc(dc) > 0 && ok;
+    }
+    DeleteDC(dc);
+    return ok;
+  }
+
+  std::string port_;
+  std::vector<Start> starts_;
+  bool failStart_ = false;
+};
+
+std::u16string Utf16(const std::vector<BYTE> &b) {
+  return std::u16string(reinterpret_cast<const char16_t *>(b.data()), b.size() / 2);
+}
+
+TEST_F(JobFinishing, SampleFourUpIsRecordedAndHandedToThePlayer) {
+  printdoc::Options options;
+  options.sample = true;
+  options.settings = {{"iMultiImage", 2}};
+  printdoc::Result result;
+  std::string error;
+  ASSERT_TRUE(printdoc::Print(options, &result, &error)) << error;
+  EXPECT_EQ(Port(), "") << "the printer receives nothing on the first pass";
+  ASSERT_EQ(starts_.size(), 1u);
+  const Start &s = starts_[0];
+  // The command line: the quoted player path, the journal, the language module and -d.
+  const std::u16string &app = s.start.application;
+  ASSERT_GT(app.size(), 12u);
+  EXPECT_EQ(app.substr(app.size() - 12), u"\\VARKO5Q.EXE");
+  EXPECT_EQ(s.start.command_line, u"\"" + app + u"\" -j\"" + s.journal + u"\" -lVARKO5L.DLL -d");
+  EXPECT_EQ(s.start.creation_flags & CREATE_DEFAULT_ERROR_MODE, CREATE_DEFAULT_ERROR_MODE);
+  EXPECT_FALSE(s.start.inherit_handles);
+  EXPECT_EQ(s.start.show, SW_HIDE);
+  WCHAR temp[MAX_PATH];
+  const DWORD t = GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(s.journal.substr(0, t), std::u16string(temp, t));
+  EXPECT_EQ(s.journal.substr(t, 3), u"Q4K");
+  EXPECT_EQ(s.mode, 0600) << "owner-only";
+  // Complete when the start is asked for, and decoded by the codec.
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(s.bytes.data(), s.bytes.size(), &r), JNL_OK);
+  EXPECT_EQ(r.cbJournal, s.bytes.size());
+  DOCHEADREC h;
+  ASSERT_EQ(JnlReadDocHead(r, &h), JNL_OK);
+  EXPECT_EQ(h.head.wVersion, 9);
+  EXPECT_EQ(h.head.bMajor, 2);
+  EXPECT_EQ(h.head.bMinor, 3);
+  EXPECT_EQ(h.head.wFlags, DOCHEAD_FLAG_HIDE);
+  EXPECT_TRUE(h.strings[0].empty());
+  EXPECT_EQ(Utf16(h.strings[1]), std::u16string(printdoc::kDefaultPrinter));
+  // The port name is the settings record's, as the journal's DEVMODE carries it.
+  const auto *recorded = reinterpret_cast<const CDEVMODE *>(h.devmode.data());
+  EXPECT_EQ(Utf16(h.strings[2]), std::u16string(recorded->szPortName));
+  EXPECT_FALSE(h.strings[2].empty());
+  EXPECT_EQ(Utf16(h.strings[3]), Utf16(h.strings[2])) << "no output name: the port again";
+  EXPECT_EQ(Utf16(h.strings[4]), u"Sample document");
+  EXPECT_EQ(h.devmode.size(), 2852u);
+  EXPECT_TRUE(JnlHasMarker(h.devmode.data(), h.devmode.size()));
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  EXPECT_EQ(dir.size(), static_cast<size_t>(printdoc::SamplePageCount()));
+  for (size_t i = 0; i < dir.size(); ++i) EXPECT_EQ(dir[i].entry.wPage, i + 1);
+  JOBFINISHREC f;
+  ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+  EXPECT_EQ(f.settings.wLayout, 3);
+  EXPECT_EQ(f.settings.wColumns, 2);
+  EXPECT_EQ(f.settings.wRows, 2);
+  EXPECT_EQ(f.settings.rotation.wKind, 1) << "completed by the graphics driver's answer";
+  EXPECT_EQ(r.trailer.cbTotal, s.bytes.size());
+}
+
+TEST_F(JobFinishing, ApplicationDevmodeStaysUnmarked) {
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  const std::vector<BYTE> before = dm;
+  ASSERT_TRUE(Print(dm, 1));
+  EXPECT_EQ(dm, before);
+  ASSERT_EQ(starts_.size(), 1u);
+}
+
+TEST_F(JobFinishing, TheRealPlayerDeletesTheJournal) {
+  plattest::SetCreateProcessHook(nullptr);
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2));
+  ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
+  EXPECT_GE(plattest::SpawnedProcessCount(), 1u);
+  EXPECT_EQ(JournalFiles(), 0);
+  EXPECT_EQ(Port(), "");
+}
+
+TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
+  EXPECT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2, nullptr, true));
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, FailedStartLeavesNoJournal) {
+  failStart_ = true;
+  Print(Devmode({{"iMultiImage", 2}}), 1);
+  EXPECT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, CancelledStartDocLeavesNoJournal) {
+  // The spooler refuses the job after the journal was made: the spooler's StartDocPrinter fails.
+  plattest::FailCall("StartDocPrinterW", 0, 1, ERROR_ACCESS_DENIED);
+  std::u16string name = printdoc::kDefaultPrinter;
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = u"refused";
+  StartDocW(dc, &doc);
+  plattest::ClearFailures();
+  DeleteDC(dc);
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, OrdinaryAndVetoedJobsPrintDirectly) {
+  const Settings cases[] = {{}, {{"iMultiImage", 2}, {"iMacroMode", 2}}, {{"iMultiImage", 2}, {"iMacroMode", 4}}};
+  for (const Settings &settings : cases) {
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    ASSERT_TRUE(Print(Devmode(settings), 1));
+    EXPECT_NE(Port(), "");
+    EXPECT_TRUE(starts_.empty());
+    EXPECT_EQ(JournalFiles(), 0);
+  }
+}
+
+TEST_F(JobFinishing, SecondPassGoesStraightToThePclCore) {
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  jfMarkDevmode(reinterpret_cast<DEVMODEW *>(dm.data()), nullptr);
+  ASSERT_TRUE(Print(dm, 1));
+  EXPECT_NE(Port(), "");
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, TwoDocumentsGiveTwoJournals) {
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 1, nullptr, false, 2));
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_NE(starts_[0].journal, starts_[1].journal);
+  for (const Start &s : starts_) {
+    JNLREADER r;
+    ASSERT_EQ(JnlOpen(s.bytes.data(), s.bytes.size(), &r), JNL_OK);
+    EXPECT_EQ(r.base, 0u);
+    JOBFINISHREC f;
+    ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+    EXPECT_EQ(f.settings.rotation.wKind, 1);
+  }
+}
+
+TEST_F(JobFinishing, ResetBetweenPagesStartsAPageGroup) {
+  std::vector<BYTE> other = Devmode({{"iMultiImage", 2}});
+  reinterpret_cast<DEVMODEW *>(other.data())->dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 3, [&](HDC dc, int page) {
+    if (page == 0) {
+      EXPECT_NE(ResetDCW(dc, reinterpret_cast<DEVMODEW *>(other.data())), nullptr);
+    }
+  }));
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_TRUE(dir[0].devmode.empty());
+  ASSERT_FALSE(dir[1].devmode.empty());
+  EXPECT_TRUE(JnlHasMarker(dir[1].devmode.data(), dir[1].devmode.size()));
+  EXPECT_TRUE(dir[2].devmode.empty());
+  EXPECT_EQ(dir[1].entry.wOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(JobFinishing, ResetToSettingsWithoutJournalFails) {
+  std::vector<BYTE> plain = Devmode({});
+  bool refused = false;
+  Print(Devmode({{"iMultiImage", 2}}), 2, [&](HDC dc, int) {
+    SetLastError(0);
+    refused = ResetDCW(dc, reinterpret_cast<DEVMODEW *>(plain.data())) == nullptr;
+  });
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(JobFinishing, InstructionPageComesFirst) {
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}, {"fInstructionPage", 1}}), 1));
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+  JOBFINISHREC f;
+  ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+  EXPECT_EQ(f.settings.bInstructionPages, 1);
+  EXPECT_EQ(r.trailer.cPages, 2u);
+}
+
+}  // namespace

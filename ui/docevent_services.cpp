@@ -1,0 +1,196 @@
+// Services of the document events: the job's settings read from the device context, string
+// conversions, language-module strings, the owner of dialogs raised during StartDoc, output to
+// a file, and the printer's soft fonts sent when a device context is made.
+#include <cstring>
+#include <vector>
+
+#include "docevents.h"
+#include "winspool.h"
+#include "globals.h"
+#include "sanitize.h"
+#include "settingref.h"
+
+namespace {
+
+// Soft-font files are read whole; one larger than this is not sent.
+constexpr DWORD kMaxFontFile = 16u << 20;
+// A printer-data value holding a path: at most 520 bytes.
+constexpr DWORD kMaxFontPath = 520;
+
+// Sends the file a printer-data value names with `escape`, or the escape without data when
+// the file cannot be read; nothing when the value is missing.
+void LookUpAndSend(HANDLE printer, HDC hdc, const WCHAR *value, int escape) {
+  BYTE path[kMaxFontPath + 2] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(value), &type, path, kMaxFontPath, &needed) != ERROR_SUCCESS)
+    return;
+  std::vector<BYTE> data;
+  HANDLE file = CreateFileW(reinterpret_cast<WCHAR *>(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const DWORD size = GetFileSize(file, nullptr);
+    if (size != INVALID_FILE_SIZE && size > 0 && size <= kMaxFontFile) {
+      data.resize(size);
+      DWORD got = 0;
+      if (!ReadFile(file, data.data(), size, &got, nullptr) || got != size) data.clear();
+    }
+    CloseHandle(file);
+  }
+  ExtEscape(hdc, escape, static_cast<int>(data.size()), data.empty() ? nullptr : reinterpret_cast<LPCSTR>(data.data()),
+            0, nullptr);
+}
+
+}  // namespace
+
+BYTE *GetDevmodeFromHDC(HDC hdc, DWORD *size) {
+  if (size) *size = 0;
+  if (!hdc) return nullptr;
+  const int n = ExtEscape(hdc, ESC_GETSETTINGSSIZE, 0, nullptr, 0, nullptr);
+  if (n <= 0) return nullptr;
+  BYTE *copy = static_cast<BYTE *>(GlobalAlloc(GPTR, static_cast<SIZE_T>(n)));
+  if (!copy) return nullptr;
+  if (ExtEscape(hdc, ESC_GETSETTINGS, 0, nullptr, n, reinterpret_cast<LPSTR>(copy)) <= 0) {
+    GlobalFree(copy);
+    return nullptr;
+  }
+  if (size) *size = static_cast<DWORD>(n);
+  return copy;
+}
+
+void FreeDevmodeCopy(BYTE *copy) {
+  if (copy) GlobalFree(copy);
+}
+
+BOOL IsOurDevmode(const MCB *mcb, const DEVMODEW *dm) {
+  return mcb && dm && dm->dmSize == sizeof(DEVMODEW) &&
+                 static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra == mcb->iOffsetPS
+             ? TRUE
+             : FALSE;
+}
+
+int CopyStr2Unicode(WCHAR *wide, const char *ansi, int size) {
+  if (!wide || !ansi) return 0;
+  if (size <= 0) size = static_cast<int>(std::strlen(ansi)) + 1;
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, size);
+  wide[size - 1] = 0;
+  return n;
+}
+
+int CopyUnicode2Str(char *ansi, const WCHAR *wide, int size) {
+  if (!ansi || !wide) return 0;
+  if (size <= 0) {
+    size = 1;
+    while (wide[size - 1]) ++size;
+  }
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, size, nullptr, nullptr);
+  ansi[size - 1] = 0;
+  return n;
+}
+
+const WCHAR *StripDirPrefixW(const WCHAR *path) {
+  if (!path) return nullptr;
+  const WCHAR *name = path;
+  for (const WCHAR *p = path; *p; ++p)
+    if (*p == u'\\') name = p + 1;
+  return name;
+}
+
+int LoadStringSub(HMODULE module, UINT id, WCHAR *buffer, int length, const WCHAR *fallback) {
+  if (!buffer || length <= 0) return 0;
+  int n = module ? LoadStringW(module, id, buffer, length) : 0;
+  if (n > 0) return n;
+  buffer[0] = 0;
+  if (!fallback) return 0;
+  n = 0;
+  while (fallback[n] && n + 1 < length) {
+    buffer[n] = fallback[n];
+    ++n;
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+// The window manager is not part of the layer yet: a thread and a desktop without windows
+// give no owner.
+HWND GetParentHWND() { return nullptr; }
+
+bool QueryEscape(HDC hdc, DWORD escape) {
+  return hdc && ExtEscape(hdc, QUERYESCSUPPORT, sizeof(escape), reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
+}
+
+bool RecordItem(const MCB *mcb, const BYTE *record, DWORD size, DWORD itemId, LONG *value) {
+  if (!mcb || !record || !mcb->pfnGetOffsetUICB) return false;
+  const BYTE *p = ResolveSettingRef(record, size, mcb->pfnGetOffsetUICB(itemId), mcb->iOffsetPS, mcb->iOffsetSS, 4);
+  if (!p) return false;
+  std::memcpy(value, p, 4);
+  return true;
+}
+
+std::u16string PrintToFileFolder() {
+  WCHAR temp[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH, temp);
+  return n > 0 && n < MAX_PATH ? std::u16string(temp, n) : std::u16string();
+}
+
+int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc) {
+  if (!doc || !hdc) return DOCUMENTEVENT_SUCCESS;
+  // An output the application chose (not the printer's own port) stays.
+  if (doc->lpszOutput && doc->lpszOutput[0]) {
+    const std::u16string out = doc->lpszOutput;
+    if (out.back() != u':') return DOCUMENTEVENT_SUCCESS;
+  }
+  DWORD size = 0;
+  BYTE *rec = GetDevmodeFromHDC(hdc, &size);
+  if (!rec) return DOCUMENTEVENT_SUCCESS;
+  LONG destination = 0;
+  RecordItem(mcb, rec, size, ITEM_iOutputDestination, &destination);
+  int answer = DOCUMENTEVENT_SUCCESS;
+  if (destination && size >= offsetof(CDEVMODE, szFileName) + sizeof(CDEVMODE::szFileName)) {
+    auto *r = reinterpret_cast<CDEVMODE *>(rec);
+    constexpr size_t kUnits = sizeof(CDEVMODE::szFileName) / sizeof(WCHAR);
+    r->szFileName[kUnits - 1] = 0;
+    const std::u16string folder = PrintToFileFolder();
+    size_t units = 0;
+    while (r->szFileName[units]) ++units;
+    // A name that came with the settings is used only inside the print-to-file folder; any
+    // other needs the user's choice in the save dialog, which the layer does not offer yet,
+    // so the job is cancelled rather than written somewhere nobody chose.
+    if (units == 0 || folder.empty() ||
+        !PathInsideFolder(r->szFileName, units, folder.c_str(), folder.size())) {
+      answer = DOCUMENTEVENT_FAILURE;
+    } else if (DCJOB *job = LockDcJob(hdc)) {
+      job->output.assign(r->szFileName, units);
+      doc->lpszOutput = job->output.c_str();
+      UnlockDcJob();
+    } else {
+      answer = DOCUMENTEVENT_FAILURE;
+    }
+  }
+  FreeDevmodeCopy(rec);
+  return answer;
+}
+
+void EnumerateExternalFonts(MCB *mcb, HANDLE printer, HDC hdc) {
+  if (!mcb || !printer || !hdc) return;
+  // The printer-sticky part as stored, else the model's default.
+  const DWORD stickySize = mcb->iOffsetSS - mcb->iOffsetPS;
+  std::vector<BYTE> sticky(stickySize);
+  std::memcpy(sticky.data(), reinterpret_cast<const BYTE *>(mcb->pDefaultDM) + mcb->iOffsetPS, stickySize);
+  DWORD stored = 0;
+  if (mcb->pfnGetPrinterData && mcb->pfnGetPrinterData(printer, &stored, nullptr) && stored == stickySize) {
+    DWORD capacity = stickySize;
+    if (!mcb->pfnGetPrinterData(printer, &capacity, sticky.data()))
+      std::memcpy(sticky.data(), reinterpret_cast<const BYTE *>(mcb->pDefaultDM) + mcb->iOffsetPS, stickySize);
+  }
+  // Font ids from iCartridge1 on, up to the first 0 and never past the printer-sticky part.
+  for (size_t at = offsetof(CDEVMODE_PS, iCartridge1); at + 4 <= stickySize; at += 4) {
+    LONG id;
+    std::memcpy(&id, sticky.data() + at, 4);
+    if (id == 0) break;
+    if (id < 0 || id > 9999) continue;
+    WCHAR value[16];
+    wsprintfW(value, u"%s%04d", u"_FDB_", id);
+    LookUpAndSend(printer, hdc, value, ESC_DOWNLOADFONT);
+  }
+  LookUpAndSend(printer, hdc, u"FontDataBase", ESC_DOWNLOADFONTDB);
+}
