@@ -41,7 +41,9 @@ typedef LONG (*PFN_MODELAPPLYPROPERTYPAGE)(MCB *mcb, void *uiData, CDEVMODE *rec
 typedef LONG (*PFN_MODELWRITECALLBACK)(LONG, LONG, LONG, LONG, LONG, LONG);
 typedef LONG (*PFN_MODELOUTPUTBITMAP)(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG,
                                       LONG, LONG);
-// Job-finishing callback: (MCB, device context or PDEV, settings, reserved, request, record).
+// Job-finishing callback: (MCB, device context or PDEV, settings, size, request, record). The
+// fourth argument is the size in bytes of the record the caller built for the request: the
+// callback reads and writes no byte past it, and answers 0 when the record is too small.
 typedef LONG (*PFN_MODELJOBFINISHCALLBACK)(MCB *mcb, void *context, CDEVMODE *record,
                                            LONG reserved, LONG request, void *data);
 // Generic callback of the model (user-paper metrics and the like).

@@ -156,7 +156,7 @@ int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc) {
     // other needs the user's choice in the save dialog, which the layer does not offer yet,
     // so the job is cancelled rather than written somewhere nobody chose.
     if (units == 0 || folder.empty() ||
-        !PathInsideFolder(r->szFileName, units, folder.c_str(), folder.size())) {
+        !PathInsideFolder(r->szFileName, kUnits, folder.c_str(), folder.size())) {
       answer = DOCUMENTEVENT_FAILURE;
     } else if (DCJOB *job = LockDcJob(hdc)) {
       job->output.assign(r->szFileName, units);

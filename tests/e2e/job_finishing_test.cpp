@@ -70,6 +70,19 @@ class JobFinishing : public e2etest::PrinterTest {
     return dm;
   }
 
+  // A printer DC with the 4-up settings.
+  HDC FourUpDc() {
+    std::u16string name = printdoc::kDefaultPrinter;
+    std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+    return CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  }
+  static DOCINFOW Doc(const char16_t *name) {
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = name;
+    return doc;
+  }
+
   // The journal files in the temporary folder.
   int JournalFiles() {
     WCHAR temp[MAX_PATH];
@@ -95,9 +108,7 @@ class JobFinishing : public e2etest::PrinterTest {
     if (!dc) return false;
     bool ok = true;
     for (int d = 0; d < documents; ++d) {
-      DOCINFOW doc{};
-      doc.cbSize = sizeof doc;
-      doc.lpszDocName = u"Sample document";
+      const DOCINFOW doc = Doc(u"Sample document");
       ok = StartDocW(dc, &doc) > 0 && ok;
       for (int p = 0; ok && p < pages; ++p) {
         ok = StartPage(dc) > 0;
@@ -210,13 +221,9 @@ TEST_F(JobFinishing, FailedStartLeavesNoJournal) {
 TEST_F(JobFinishing, CancelledStartDocLeavesNoJournal) {
   // The spooler refuses the job after the journal was made: the spooler's StartDocPrinter fails.
   plattest::FailCall("StartDocPrinterW", 0, 1, ERROR_ACCESS_DENIED);
-  std::u16string name = printdoc::kDefaultPrinter;
-  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
-  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  HDC dc = FourUpDc();
   ASSERT_NE(dc, nullptr);
-  DOCINFOW doc{};
-  doc.cbSize = sizeof doc;
-  doc.lpszDocName = u"refused";
+  const DOCINFOW doc = Doc(u"refused");
   StartDocW(dc, &doc);
   plattest::ClearFailures();
   DeleteDC(dc);
@@ -298,6 +305,72 @@ TEST_F(JobFinishing, InstructionPageComesFirst) {
   ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
   EXPECT_EQ(f.settings.bInstructionPages, 1);
   EXPECT_EQ(r.trailer.cPages, 2u);
+}
+
+TEST_F(JobFinishing, JournalNameFromOutsideIsNeitherTakenNorDeleted) {
+  WCHAR temp[MAX_PATH], other[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  ASSERT_NE(GetTempFileNameW(temp, u"Q4K", 0, other), 0u);
+  const std::u16string otherName = other;
+  int answer = -2;
+  HDC dc = FourUpDc();
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"outside");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  BYTE buffer[520] = {};
+  std::memcpy(buffer, other, otherName.size() * 2);
+  answer = ExtEscape(dc, 15221, sizeof(buffer), reinterpret_cast<LPCSTR>(buffer), 0, nullptr);
+  StartPage(dc);
+  EndPage(dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(answer, 0) << "a second journal name in the same job is refused";
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_NE(starts_[0].journal, otherName);
+  EXPECT_NE(GetFileAttributesW(other), INVALID_FILE_ATTRIBUTES) << "never deleted";
+  DeleteFileW(other);
+}
+
+TEST_F(JobFinishing, EleventhDeviceContextWorksThroughThePrinterHandle) {
+  std::u16string name = printdoc::kDefaultPrinter;
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  std::vector<HDC> others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data())));
+    ASSERT_NE(others.back(), nullptr);
+  }
+  ASSERT_TRUE(Print(dm, 1));
+  for (HDC dc : others) DeleteDC(dc);
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  EXPECT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+}
+
+TEST_F(JobFinishing, PrintToTheStoredFileNameWithoutDialog) {
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string target = std::u16string(temp) + u"printed.prn";
+  struct Case {
+    std::u16string file;
+    bool printed;
+  } cases[] = {{target, true}, {u"C:\\elsewhere.prn", false}, {u"", false}};
+  for (const Case &c : cases) {
+    std::vector<BYTE> dm = Devmode({{"iOutputDestination", 1}});
+    auto *rec = reinterpret_cast<CDEVMODE *>(dm.data());
+    std::memset(rec->szFileName, 0, sizeof(rec->szFileName));
+    std::memcpy(rec->szFileName, c.file.data(), c.file.size() * 2);
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    SetLastError(0);
+    const bool ok = Print(dm, 1);
+    EXPECT_EQ(ok, c.printed) << std::string(c.file.begin(), c.file.end());
+    EXPECT_EQ(Port(), "");
+    if (c.printed) {
+      std::string posix;
+      ASSERT_TRUE(plattest::MapToPosix(target, posix, nullptr));
+      EXPECT_NE(e2etest::ReadFile(posix), "");
+      DeleteFileW(target.c_str());
+    }
+  }
 }
 
 }  // namespace
