@@ -325,7 +325,7 @@ extern "C" ULONG APIENTRY jfEscape(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID p
       return 1;
     case ESC_RESIDENTFONTS: {
       // Kept for the text recorder: whole 70-byte entries only.
-      constexpr DWORD kEntry = 70;
+      constexpr DWORD kEntry = sizeof(RESIDENTFONT);
       if (!in || cjIn < kEntry) return Refuse();
       const DWORD count = cjIn / kEntry;
       BYTE *copy = static_cast<BYTE *>(jfAlloc(static_cast<size_t>(count) * kEntry));

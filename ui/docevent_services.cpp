@@ -170,6 +170,58 @@ int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc) {
   return answer;
 }
 
+namespace {
+
+struct FontList {
+  HDC hdc;
+  std::vector<RESIDENTFONT> fonts;
+};
+
+int CALLBACK AddFace(const LOGFONTW *lf, const TEXTMETRICW *, DWORD, LPARAM param) {
+  auto *list = reinterpret_cast<FontList *>(param);
+  RESIDENTFONT f{};
+  size_t n = 0;
+  while (n < 31 && lf->lfFaceName[n]) ++n;
+  std::memcpy(f.szFace, lf->lfFaceName, n * sizeof(WCHAR));
+  f.wWeight = static_cast<WORD>(lf->lfWeight);
+  f.bCharSet = lf->lfCharSet;
+  f.bPitchAndFamily = lf->lfPitchAndFamily;
+  f.bFlags = static_cast<BYTE>((lf->lfItalic ? RESIDENTFONT_ITALIC : 0) | (lf->lfUnderline ? RESIDENTFONT_UNDERLINE : 0) |
+                               (lf->lfStrikeOut ? RESIDENTFONT_STRIKEOUT : 0));
+  // Room for 32 more entries at a time.
+  if (list->fonts.size() == list->fonts.capacity()) list->fonts.reserve(list->fonts.size() + 32);
+  list->fonts.push_back(f);
+  return 1;
+}
+
+int CALLBACK AddFamily(const LOGFONTW *lf, const TEXTMETRICW *, DWORD type, LPARAM param) {
+  if (!(type & TRUETYPE_FONTTYPE)) return 1;
+  auto *list = reinterpret_cast<FontList *>(param);
+  LOGFONTW faces{};
+  faces.lfCharSet = DEFAULT_CHARSET;
+  std::memcpy(faces.lfFaceName, lf->lfFaceName, sizeof(faces.lfFaceName));
+  EnumFontFamiliesExW(list->hdc, &faces, AddFace, param, 0);
+  return 1;
+}
+
+}  // namespace
+
+void GetResidentTTFontList(HDC hdc) {
+  if (!QueryEscape(hdc, ESC_RESIDENTFONTS)) return;
+  FontList list{hdc, {}};
+  try {
+    list.fonts.reserve(32);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(hdc, &all, AddFamily, reinterpret_cast<LPARAM>(&list), 0);
+  } catch (...) {
+    return;
+  }
+  if (list.fonts.empty()) return;
+  ExtEscape(hdc, ESC_RESIDENTFONTS, static_cast<int>(list.fonts.size() * sizeof(RESIDENTFONT)),
+            reinterpret_cast<LPCSTR>(list.fonts.data()), 0, nullptr);
+}
+
 void EnumerateExternalFonts(MCB *mcb, HANDLE printer, HDC hdc) {
   if (!mcb || !printer || !hdc) return;
   // The printer-sticky part as stored, else the model's default.

@@ -6,6 +6,7 @@
 // two threads); a device context past them finds its block through the printer handle.
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "docevents.h"
 #include "winspool.h"
@@ -124,6 +125,30 @@ int AddOnDocumentEvents(MCB *mcb, HANDLE printer, HDC hdc, int event, ULONG cbIn
   return answer;
 }
 
+// A page-mark request (escape 15212): the model's answer to request 21 goes into the answer
+// word of the escape's output.
+int JFDocEventEscape(MCB *mcb, HDC hdc, const DOCEVENT_ESCAPE *esc, ULONG cbOut, PVOID pvOut) {
+  if (!pvOut || !esc->pvInData || esc->cjInput < 0 || static_cast<ULONG>(esc->cjInput) != cbOut ||
+      cbOut < PAGEMARK_SIZE)
+    return DOCUMENTEVENT_UNSUPPORTED;
+  const BYTE *in = static_cast<const BYTE *>(esc->pvInData);
+  WORD request;
+  std::memcpy(&request, in + PAGEMARK_REQUEST, sizeof(request));
+  if (request != PAGEMARK_REQUEST_MARKS) return DOCUMENTEVENT_UNSUPPORTED;
+  DWORD answer = 0;
+  DWORD size = 0;
+  BYTE *rec = GetDevmodeFromHDC(hdc, &size);
+  std::vector<BYTE> query(in, in + cbOut);
+  std::memset(query.data() + PAGEMARK_ANSWER, 0, sizeof(answer));  // an address from outside is no answer
+  if (mcb->pfnJobFinishCallBack && rec)
+    mcb->pfnJobFinishCallBack(mcb, hdc, reinterpret_cast<CDEVMODE *>(rec), static_cast<LONG>(query.size()),
+                              PAGEMARK_REQUEST_MARKS, query.data());
+  std::memcpy(&answer, query.data() + PAGEMARK_ANSWER, sizeof(answer));
+  FreeDevmodeCopy(rec);
+  std::memcpy(static_cast<BYTE *>(pvOut) + PAGEMARK_ANSWER, &answer, sizeof(answer));
+  return answer == 1 ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_UNSUPPORTED;
+}
+
 }  // namespace
 
 DCJOB *LockDcJob(HDC hdc) {
@@ -217,6 +242,14 @@ VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, U
       break;
     case DOCUMENTEVENT_ENDDOCPOST:
       answer = JFEndDocEvent(mcb, hdc, true);
+      break;
+    case DOCUMENTEVENT_ESCAPE: {
+      const auto *esc = static_cast<const DOCEVENT_ESCAPE *>(pvIn);
+      if (esc->iEscape == ESC_PAGEMARK) answer = JFDocEventEscape(mcb, hdc, esc, cbOut, pvOut);
+      break;
+    }
+    case DOCUMENTEVENT_STARTDOCPOST:
+      GetResidentTTFontList(hdc);
       break;
     case DOCUMENTEVENT_DELETEDC:
       ReleaseSelf();

@@ -49,6 +49,8 @@ bool RecordItem(const MCB *mcb, const BYTE *record, DWORD size, DWORD itemId, LO
 int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc);
 // The folder that print-to-file names coming with the settings are confined to.
 std::u16string PrintToFileFolder();
+// The installed TrueType faces at STARTDOCPOST, when the device context takes them.
+void GetResidentTTFontList(HDC hdc);
 // Soft fonts at CREATEDCPOST.
 void EnumerateExternalFonts(MCB *mcb, HANDLE printer, HDC hdc);
 

@@ -16,6 +16,7 @@
 #include "e2e_page.h"
 #include "journal.h"
 #include "platform_test.h"
+#include "private_escapes.h"
 #include "printjob.h"
 
 namespace {
@@ -371,6 +372,35 @@ TEST_F(JobFinishing, PrintToTheStoredFileNameWithoutDialog) {
       DeleteFileW(target.c_str());
     }
   }
+}
+
+TEST_F(JobFinishing, PageMarkRequestsAreAnsweredInTheOutput) {
+  HDC dc = FourUpDc();
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"marks");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  BYTE request[PAGEMARK_SIZE] = {};
+  request[PAGEMARK_LENGTH] = PAGEMARK_SIZE;
+  request[PAGEMARK_REQUEST] = PAGEMARK_REQUEST_MARKS;
+  std::memset(request + PAGEMARK_ANSWER, 0xAB, 4);  // an address from outside
+  request[PAGEMARK_CODE] = 0x11;
+  request[PAGEMARK_CODE + 1] = 0x02;
+  std::vector<BYTE> out(PAGEMARK_SIZE, 0xEE);
+  EXPECT_EQ(ExtEscape(dc, ESC_PAGEMARK, PAGEMARK_SIZE, reinterpret_cast<LPCSTR>(request), PAGEMARK_SIZE,
+                      reinterpret_cast<LPSTR>(out.data())),
+            0);
+  DWORD answer;
+  std::memcpy(&answer, out.data() + PAGEMARK_ANSWER, 4);
+  EXPECT_EQ(answer, 0u) << "no page marks with this model";
+  // Sizes that differ leave the output alone.
+  std::vector<BYTE> other(PAGEMARK_SIZE + 1, 0xEE);
+  ExtEscape(dc, ESC_PAGEMARK, PAGEMARK_SIZE, reinterpret_cast<LPCSTR>(request), PAGEMARK_SIZE + 1,
+            reinterpret_cast<LPSTR>(other.data()));
+  for (BYTE b : other) EXPECT_EQ(b, 0xEE);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
 }
 
 }  // namespace
