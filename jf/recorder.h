@@ -206,6 +206,9 @@ void jfResetJobCounters(PDEV *pdev);
 // Sets the sticky error when none is set yet; returns the sticky error.
 DWORD jfSetError(JFSTATE *state, DWORD error);
 void jfFreeJobBuffers(JFSTATE *state);
+// Records the coded length of bitmap `number`, growing the bitmap-length table; a table that
+// cannot grow is the sticky error.
+DWORD jfSetBitmapLength(PDEV *pdev, DWORD number, DWORD length);
 
 // ---- escapes (escapes.cpp) ----------------------------------------------------------------------
 DWORD jfWriteEscapeRecord(PDEV *pdev, WORD escape, const void *data, DWORD n);

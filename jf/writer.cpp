@@ -350,6 +350,31 @@ BOOL jfEnsureDocHead(PDEV *pdev, BOOL forced) {
   return TRUE;
 }
 
+DWORD jfSetBitmapLength(PDEV *pdev, DWORD number, DWORD length) {
+  JFSTATE *s = JfState(pdev);
+  if (!s) return ERROR_INVALID_PARAMETER;
+  if (s->dwError) return s->dwError;
+  if (number >= s->cBitmapCapacity) {
+    // Capacity in steps of 32 entries; the journal holds it as a u32 count of u32 entries.
+    const unsigned long long capacity = (static_cast<unsigned long long>(number) / 32 + 1) * 32;
+    if (capacity * sizeof(DWORD) > JF_MAX_OFFSET) return jfSetError(s, ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(0);
+    void *grown = jfHeapRealloc(s->pdwBitmapLengths, static_cast<size_t>(capacity * sizeof(DWORD)));
+    if (!grown) {
+      // The table keeps what it had; the journal can no longer be completed.
+      const DWORD error = GetLastError();
+      return jfSetError(s, error ? error : ERROR_NOT_ENOUGH_MEMORY);
+    }
+    auto *table = static_cast<DWORD *>(grown);
+    for (unsigned long long i = s->cBitmapCapacity; i < capacity; ++i) table[i] = 0;
+    s->pdwBitmapLengths = table;
+    s->cBitmapCapacity = static_cast<DWORD>(capacity);
+  }
+  s->pdwBitmapLengths[number] = length;
+  if (number >= s->cBitmaps) s->cBitmaps = number + 1;
+  return 0;
+}
+
 void jfFreeJobBuffers(JFSTATE *s) {
   jfFree(s->pPendingDevmode);
   s->pPendingDevmode = nullptr;

@@ -300,6 +300,35 @@ TEST_F(Writer, ResetsThatCannotContinueTheJournal) {
   DeleteFileW(journal_.c_str());
 }
 
+TEST_F(Writer, BitmapLengthTableGrowsInStepsOf32) {
+  PDEV *pdev = Start("bitmaps.prn");
+  ASSERT_NE(pdev, nullptr);
+  JFSTATE *s = JfState(pdev);
+  EXPECT_EQ(jfSetBitmapLength(pdev, 0, 100), 0u);
+  EXPECT_EQ(s->cBitmapCapacity, 32u);
+  EXPECT_EQ(jfSetBitmapLength(pdev, 40, 7), 0u);
+  EXPECT_EQ(s->cBitmapCapacity, 64u);
+  ASSERT_TRUE(jfSendPage(Surface(pdev)));
+  AnswerRotationOnly();
+  JNLREADER r;
+  ASSERT_EQ(End(pdev, &r), JNL_OK);
+  std::vector<DWORD> table;
+  ASSERT_EQ(JnlReadBitmapTable(r, &table), JNL_OK);
+  ASSERT_EQ(table.size(), 64u);
+  EXPECT_EQ(table[0], 100u);
+  EXPECT_EQ(table[40], 7u);
+  EXPECT_EQ(table[1], 0u);
+  // A table that cannot grow stops the journal: no trailer.
+  PDEV *big = Start("bitmaps2.prn");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(jfSetBitmapLength(big, 5, 1), 0u);
+  EXPECT_NE(jfSetBitmapLength(big, 0x7FFFFFF0u, 1), 0u);
+  EXPECT_EQ(JfState(big)->cBitmapCapacity, 32u);
+  EXPECT_NE(JfState(big)->dwError, 0u);
+  ASSERT_FALSE(jfSendPage(Surface(big)));
+  EXPECT_NE(End(big, &r), JNL_OK);
+}
+
 TEST_F(Writer, AbortedAndCancelledJobsGetNoTrailer) {
   for (bool cancel : {false, true}) {
     PDEV *pdev = Start(cancel ? "cancel.prn" : "abort.prn");
