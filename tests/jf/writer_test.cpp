@@ -3,6 +3,8 @@
 // documents on one device context, resets between pages and jobs that end without a trailer.
 #include "jf_fixture.h"
 
+#include <algorithm>
+
 namespace jftest {
 namespace {
 
@@ -327,6 +329,100 @@ TEST_F(Writer, BitmapLengthTableGrowsInStepsOf32) {
   EXPECT_NE(JfState(big)->dwError, 0u);
   ASSERT_FALSE(jfSendPage(Surface(big)));
   EXPECT_NE(End(big, &r), JNL_OK);
+}
+
+// The model's answers at the end of the job, with a description that asks for them: N-up order
+// 4 (request 5 in two rounds), manual duplex (request 9, text or id), repeats (request 23).
+TEST_F(Writer, JobFinishExtrasFromTheModel) {
+  static const LONG kOrderFour[] = {4};
+  static const JFVALUETABLE kLayout{1, kOrderFour};
+  static const LONG kRepeat[] = {2};
+  static const JFVALUETABLE kRepeatMap{1, kRepeat};
+  struct Case {
+    const char *what;
+    bool text;          // request 9 answers a text (else an id)
+    bool orderAnswers;  // request 5 answers a grid
+  } cases[] = {{"text and grid", true, true}, {"id, no grid", false, false}};
+  for (const Case &c : cases) {
+    JFDATA data = JfData0;
+    data.pLayoutMap = &kLayout;
+    data.dwFlags = 0;  // the printer does not duplex by itself
+    data.refRepeatMode = SREF_DOC(iPageLayout);  // any setting: the table has one entry
+    data.pRepeatMap = &kRepeatMap;
+    mcb_->pJFData = &data;
+    std::vector<LONG> seen;
+    answer_ = [&](LONG request, void *buffer, LONG size, CDEVMODE *) -> LONG {
+      seen.push_back(request);
+      auto *w = static_cast<DWORD *>(buffer);
+      switch (request) {
+        case 5: {
+          if (!c.orderAnswers || size < 8) return 0;
+          w[0] = 2;
+          w[1] = 1;
+          DWORD *order = nullptr, *companion = nullptr;
+          std::memcpy(&order, static_cast<BYTE *>(buffer) + 8, sizeof(order));
+          std::memcpy(&companion, static_cast<BYTE *>(buffer) + 8 + sizeof(order), sizeof(companion));
+          if (order && companion) {
+            order[0] = 2, order[1] = 1;
+            companion[0] = 7, companion[1] = 8;
+          }
+          return 1;
+        }
+        case 9: {
+          BYTE *text = nullptr;
+          std::memcpy(&text, static_cast<BYTE *>(buffer) + 8, sizeof(text));
+          if (!c.text) {
+            w[0] = 0;
+            w[1] = 4711;
+            return 1;
+          }
+          w[0] = 4;
+          if (text) std::memcpy(text, u"Go", 4);
+          return 1;
+        }
+        case 23:
+          static_cast<JFREQUEST *>(buffer)->dwValue = 3;
+          return 1;
+        default:
+          return 0;
+      }
+    };
+    PDEV *pdev = Start(c.text ? "extras1.prn" : "extras2.prn", true, {{"iMultiImage", 2}});
+    ASSERT_NE(pdev, nullptr);
+    pdev->head.pSettings->dm.dmDuplex = DMDUP_VERTICAL;
+    JfState(pdev)->settings.wFlags |= JFS_MANUALDUPLEX;  // as built for a duplex job
+    ASSERT_TRUE(jfSendPage(Surface(pdev)));
+    JNLREADER r;
+    ASSERT_EQ(End(pdev, &r), JNL_OK) << c.what;
+    JOBFINISHREC f;
+    ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK) << c.what;
+    if (c.orderAnswers) {
+      EXPECT_EQ(f.settings.wNupOrder, 4);
+      EXPECT_EQ(f.settings.wColumns, 2);
+      EXPECT_EQ(f.settings.wRows, 1);
+      EXPECT_EQ(f.userOrder, (std::vector<DWORD>{2, 1}));
+      EXPECT_EQ(f.companionOrder, (std::vector<DWORD>{7, 8}));
+    } else {
+      // No grid from the model: an ordinary one-up layout.
+      EXPECT_EQ(f.settings.wFlags & JFS_NUP, 0);
+      EXPECT_EQ(f.settings.wLayout, 1);
+      EXPECT_TRUE(f.userOrder.empty());
+    }
+    if (c.text) {
+      EXPECT_NE(f.settings.wFlags & JFS_MESSAGETEXT, 0);
+      EXPECT_EQ(f.message, (std::vector<BYTE>{'G', 0, 'o', 0}));
+    } else {
+      EXPECT_NE(f.settings.wFlags & JFS_MESSAGEID, 0);
+      EXPECT_EQ(f.dwMessageId, 4711u);
+    }
+    if (c.orderAnswers) {
+      EXPECT_NE(f.settings.wFlags & JFS_REPEAT, 0);
+      EXPECT_EQ(f.wRepeatCount, 3);
+    }
+    EXPECT_GE(std::count(seen.begin(), seen.end(), 5), c.orderAnswers ? 2 : 1);
+    mcb_->pJFData = &JfData0;
+    requests_.clear();
+  }
 }
 
 TEST_F(Writer, AbortedAndCancelledJobsGetNoTrailer) {
