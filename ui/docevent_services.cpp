@@ -71,8 +71,13 @@ BOOL IsOurDevmode(const MCB *mcb, const DEVMODEW *dm) {
 int CopyStr2Unicode(WCHAR *wide, const char *ansi, int size) {
   if (!wide || !ansi) return 0;
   if (size <= 0) size = static_cast<int>(std::strlen(ansi)) + 1;
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, size);
-  wide[size - 1] = 0;
+  // Converted whole, then cut: the result is always terminated within the size given.
+  const int needed = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+  std::vector<WCHAR> all(needed > 0 ? needed : 1, 0);
+  if (needed > 0) MultiByteToWideChar(CP_ACP, 0, ansi, -1, all.data(), needed);
+  const int n = static_cast<int>(all.size()) < size ? static_cast<int>(all.size()) : size;
+  std::memcpy(wide, all.data(), static_cast<size_t>(n) * sizeof(WCHAR));
+  wide[size - 1 < n ? size - 1 : n - 1] = 0;
   return n;
 }
 
@@ -82,8 +87,12 @@ int CopyUnicode2Str(char *ansi, const WCHAR *wide, int size) {
     size = 1;
     while (wide[size - 1]) ++size;
   }
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, size, nullptr, nullptr);
-  ansi[size - 1] = 0;
+  const int needed = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::vector<char> all(needed > 0 ? needed : 1, 0);
+  if (needed > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, all.data(), needed, nullptr, nullptr);
+  const int n = static_cast<int>(all.size()) < size ? static_cast<int>(all.size()) : size;
+  std::memcpy(ansi, all.data(), static_cast<size_t>(n));
+  ansi[size - 1 < n ? size - 1 : n - 1] = 0;
   return n;
 }
 

@@ -102,6 +102,31 @@ TEST_F(Writer, StickyErrorSilencesTheJournal) {
   }
 }
 
+TEST_F(Writer, OffsetsAndPageNumbersStayInTheirFields) {
+  PDEV *pdev = Start("caps.prn");
+  ASSERT_NE(pdev, nullptr);
+  JFSTATE *s = JfState(pdev);
+  // Ids are offsets below 2^31: a write that would reach it stops the journal.
+  jfFlushJournal(pdev);
+  s->dwOffset = JF_MAX_OFFSET - 10;
+  const BYTE bytes[16] = {};
+  EXPECT_EQ(jfWriteJournal(pdev, bytes, 9), 0u);
+  EXPECT_NE(jfWriteJournal(pdev, bytes, 1), 0u);
+  EXPECT_NE(s->dwError, 0u);
+  jfEndDoc(Surface(pdev), ED_ABORTDOC);
+  file_ = FinishJob(out_);
+  DeleteFileW(journal_.c_str());
+  Disable(pdev);
+  // Page numbers are 16-bit: page 65536 is never opened.
+  PDEV *pages = Start("pages.prn");
+  ASSERT_NE(pages, nullptr);
+  JfState(pages)->cPages = JF_MAX_PAGES;
+  EXPECT_FALSE(jfSendPage(Surface(pages)));
+  EXPECT_NE(JfState(pages)->dwError, 0u);
+  JNLREADER r;
+  EXPECT_NE(End(pages, &r), JNL_OK);
+}
+
 TEST_F(Writer, BlankPagesArePagesAndNoPagesIsNoJournal) {
   PDEV *pdev = Start("blank.prn");
   ASSERT_NE(pdev, nullptr);

@@ -122,3 +122,31 @@ TEST_F(DocEvents, JobFinishingStartSendsItsNamesAndCancelsWhenTheNameIsRefused) 
 }
 
 }  // namespace
+
+#include "docevents.h"
+
+namespace {
+
+TEST(DocEventServices, StringConversions) {
+  WCHAR wide[8];
+  EXPECT_GT(CopyStr2Unicode(wide, "abc", 8), 0);
+  EXPECT_EQ(std::u16string(wide), u"abc");
+  // Always terminated at the last position of the size given.
+  CopyStr2Unicode(wide, "abcdefghij", 4);
+  EXPECT_EQ(std::u16string(wide), u"abc");
+  char narrow[8];
+  CopyUnicode2Str(narrow, u"xyz", 8);
+  EXPECT_EQ(std::string(narrow), "xyz");
+  CopyUnicode2Str(narrow, u"123456789", 5);
+  EXPECT_EQ(std::string(narrow), "1234");
+  EXPECT_EQ(std::u16string(StripDirPrefixW(u"C:\\a\\b\\c.prn")), u"c.prn");
+  EXPECT_EQ(std::u16string(StripDirPrefixW(u"plain")), u"plain");
+  WCHAR text[32];
+  EXPECT_EQ(LoadStringSub(nullptr, 806, text, 32, u"Print To File"), 13);
+  EXPECT_EQ(std::u16string(text), u"Print To File");
+  EXPECT_EQ(LoadStringSub(nullptr, 809, text, 32, nullptr), 0);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_EQ(GetParentHWND(), nullptr);
+}
+
+}  // namespace
