@@ -8,12 +8,15 @@
 #include <winspool.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "machine_test.h"
+#include "mcb.h"
 #include "modeldata.h"
+#include "printerdata.h"
 #include "test_printer.h"
 
 namespace {
@@ -92,6 +95,43 @@ TEST_F(DocEvents, FontDatabaseSentWholeAtCreation) {
   dc = Dc();
   ASSERT_NE(dc, nullptr);
   EXPECT_TRUE(Saw("esc=15012 in=0")) << "a missing file goes as an escape without data";
+  DeleteDC(dc);
+}
+
+TEST_F(DocEvents, SoftFontsOfThePrinterStickyPart) {
+  MCB *mcb = CreateModelControlBlock(0);
+  ASSERT_NE(mcb, nullptr);
+  const DWORD stickySize = mcb->iOffsetSS - mcb->iOffsetPS;
+  std::vector<BYTE> sticky(reinterpret_cast<const BYTE *>(mcb->pDefaultDM) + mcb->iOffsetPS,
+                           reinterpret_cast<const BYTE *>(mcb->pDefaultDM) + mcb->iOffsetSS);
+  auto *ps = reinterpret_cast<CDEVMODE_PS *>(sticky.data());
+  ps->iCartridge1 = 1;
+  ps->iCartridge2 = 3;
+  // The list ends at the word after the second id.
+  std::memset(sticky.data() + offsetof(CDEVMODE_PS, iCartridge2) + 4, 0, 4);
+  const std::string font = root() + "/font1.sfp";
+  {
+    std::ofstream out(font, std::ios::binary);
+    out << std::string(500, 'S');
+  }
+  HANDLE h = nullptr;
+  std::u16string name = kPrinter;
+  PRINTER_DEFAULTSW pd{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &pd));
+  ASSERT_TRUE(SavePrinterDataToRegistry(h, sticky.data(), stickySize));
+  const std::u16string path = plattest::MapToWindows(font), missing = plattest::MapToWindows(root() + "/none.sfp");
+  std::u16string v1 = u"_FDB_0001", v3 = u"_FDB_0003";
+  SetPrinterDataW(h, v1.data(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t *>(path.c_str())),
+                  static_cast<DWORD>((path.size() + 1) * 2));
+  SetPrinterDataW(h, v3.data(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t *>(missing.c_str())),
+                  static_cast<DWORD>((missing.size() + 1) * 2));
+  ClosePrinter(h);
+  HDC dc = Dc();
+  ASSERT_NE(dc, nullptr);
+  std::vector<std::string> fonts;
+  for (const std::string &e : Escapes())
+    if (e.rfind("esc=15011", 0) == 0) fonts.push_back(e);
+  EXPECT_EQ(fonts, (std::vector<std::string>{"esc=15011 in=500", "esc=15011 in=0"}));
   DeleteDC(dc);
 }
 
