@@ -96,6 +96,8 @@ TEST_F(Module, PrinterNameFromTheSpooler) {
   EXPECT_EQ(static_cast<LONG>(jfEscape(Surface(pdev), ESC_GETPRINTERNAME, 0, nullptr, 0, nullptr)), n);
 }
 
+constexpr ULONG JF_DRAWESCAPE_PROBE = 4500;  // an escape nobody answers
+
 ULONG Query(SURFOBJ *so, DWORD number) { return jfEscape(so, JF_QUERYESCSUPPORT, 4, &number, 0, nullptr); }
 
 TEST_F(Module, QueryEscSupport) {
@@ -262,6 +264,33 @@ TEST_F(Module, JobStringsAndTheJournalName) {
   std::memcpy(again, name.data(), name.size() * 2);
   EXPECT_EQ(jfEscape(so, ESC_SETJOURNALNAME, sizeof(again), again, 0, nullptr), 0u) << "once per job";
   DeleteFileW(name.c_str());
+}
+
+TEST_F(Module, ForwardedEscapesAndResetBetweenJobs) {
+  PDEV *pdev = Enable(Devmode({{"iMultiImage", 2}}), nullptr);
+  ASSERT_NE(pdev, nullptr);
+  SURFOBJ *so = Surface(pdev);
+  // GETTECHNOLOGY is the PCL core's answer.
+  BYTE technology[12] = {};
+  EXPECT_EQ(jfEscape(so, JF_GETTECHNOLOGY, 0, nullptr, sizeof(technology), technology), 1u);
+  EXPECT_EQ(technology[0], 'P');
+  EXPECT_EQ(jfEscape(so, JF_DRAWESCAPE_PROBE, 0, nullptr, 0, nullptr), static_cast<ULONG>(-1));
+  // Names set on a device context that is reset between jobs stay with the job.
+  const char16_t doc[] = u"Kept";
+  EXPECT_EQ(jfEscape(so, ESC_SETDOCNAME, 8, const_cast<char16_t *>(doc), 0, nullptr), 8u);
+  PDEV *next = Enable(Devmode({{"iMultiImage", 2}}), nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(jfResetPDEV(reinterpret_cast<DHPDEV>(pdev), reinterpret_cast<DHPDEV>(next)));
+  BYTE back[8] = {};
+  EXPECT_EQ(jfEscape(Surface(next), ESC_GETDOCNAME, 0, nullptr, sizeof(back), back), 8u);
+  EXPECT_EQ(0, std::memcmp(back, doc, 8));
+  EXPECT_EQ(JfState(next)->table.apfn[SLOT_ESCAPE], JfState(pdev)->table.apfn[SLOT_ESCAPE]);
+  // An ordinary device context and a recording one do not reset into each other.
+  PDEV *plain = Enable(Devmode({}), nullptr);
+  ASSERT_NE(plain, nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(jfResetPDEV(reinterpret_cast<DHPDEV>(next), reinterpret_cast<DHPDEV>(plain)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Module, StartDocWithoutJournalNameCancels) {
