@@ -141,12 +141,41 @@ std::u16string PrintToFileFolder() {
   return n > 0 && n < MAX_PATH ? std::u16string(temp, n) : std::u16string();
 }
 
-int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc) {
+namespace {
+
+// The printer's port name without a trailing colon.
+std::u16string PortOf(HANDLE printer) {
+  DWORD needed = 0;
+  std::u16string port;
+  if (!printer || GetPrinterW(printer, 2, nullptr, 0, &needed) || needed < sizeof(PRINTER_INFO_2W)) return port;
+  std::vector<BYTE> buffer(needed);
+  if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+    const WCHAR *p = reinterpret_cast<PRINTER_INFO_2W *>(buffer.data())->pPortName;
+    if (p) port = p;
+  }
+  if (!port.empty() && port.back() == u':') port.pop_back();
+  return port;
+}
+
+bool SameName(const std::u16string &a, const std::u16string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    WCHAR x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<WCHAR>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<WCHAR>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CheckForOutputToFile(MCB *mcb, HANDLE printer, HDC hdc, DOCINFOW *doc) {
   if (!doc || !hdc) return DOCUMENTEVENT_SUCCESS;
-  // An output the application chose (not the printer's own port) stays.
+  // An output the application chose (neither a port nor the printer's own) stays.
   if (doc->lpszOutput && doc->lpszOutput[0]) {
     const std::u16string out = doc->lpszOutput;
-    if (out.back() != u':') return DOCUMENTEVENT_SUCCESS;
+    if (out.back() != u':' && !SameName(out, PortOf(printer))) return DOCUMENTEVENT_SUCCESS;
   }
   DWORD size = 0;
   BYTE *rec = GetDevmodeFromHDC(hdc, &size);

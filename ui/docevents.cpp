@@ -230,7 +230,7 @@ VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, U
       break;
     case DOCUMENTEVENT_STARTDOC: {
       DOCINFOW *doc = pvIn && cbIn >= sizeof(DOCINFOW *) ? *static_cast<DOCINFOW **>(pvIn) : nullptr;
-      answer = CheckForOutputToFile(mcb, hdc, doc);
+      answer = CheckForOutputToFile(mcb, printer, hdc, doc);
       if (answer != DOCUMENTEVENT_FAILURE) answer = JFStartDocEvent(mcb, hdc, doc);
       break;
     }

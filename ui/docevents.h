@@ -46,7 +46,7 @@ bool QueryEscape(HDC hdc, DWORD escape);
 // The value of a settings item in a full record of the MCB's layout.
 bool RecordItem(const MCB *mcb, const BYTE *record, DWORD size, DWORD itemId, LONG *value);
 // Output to a file at STARTDOC: 1, or -1 to cancel.
-int CheckForOutputToFile(MCB *mcb, HDC hdc, DOCINFOW *doc);
+int CheckForOutputToFile(MCB *mcb, HANDLE printer, HDC hdc, DOCINFOW *doc);
 // The folder that print-to-file names coming with the settings are confined to.
 std::u16string PrintToFileFolder();
 // The installed TrueType faces at STARTDOCPOST, when the device context takes them.

@@ -374,6 +374,40 @@ TEST_F(JobFinishing, PrintToTheStoredFileNameWithoutDialog) {
   }
 }
 
+TEST_F(JobFinishing, TheApplicationsOwnOutputStays) {
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string stored = std::u16string(temp) + u"stored.prn";
+  const std::string mine = root() + "/mine.prn";
+  const std::u16string mineWin = plattest::MapToWindows(mine), portWin = plattest::MapToWindows(port_);
+  // The printer's own port counts as no choice: the stored name is used; any other stays.
+  for (const std::u16string &output : {portWin, mineWin}) {
+    std::vector<BYTE> dm = Devmode({{"iOutputDestination", 1}});
+    auto *rec = reinterpret_cast<CDEVMODE *>(dm.data());
+    std::memset(rec->szFileName, 0, sizeof(rec->szFileName));
+    std::memcpy(rec->szFileName, stored.data(), stored.size() * 2);
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc = Doc(u"own output");
+    doc.lpszOutput = output.c_str();
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    StartPage(dc);
+    EndPage(dc);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string storedPosix;
+    ASSERT_TRUE(plattest::MapToPosix(stored, storedPosix, nullptr));
+    if (output == portWin) {
+      EXPECT_NE(e2etest::ReadFile(storedPosix), "");
+      EXPECT_EQ(Port(), "");
+    } else {
+      EXPECT_NE(e2etest::ReadFile(mine), "");
+    }
+    DeleteFileW(stored.c_str());
+  }
+}
+
 TEST_F(JobFinishing, PageMarkRequestsAreAnsweredInTheOutput) {
   HDC dc = FourUpDc();
   ASSERT_NE(dc, nullptr);
