@@ -51,6 +51,24 @@ TEST(JfCaps, RewrittenWithinTheCallersSizes) {
   EXPECT_EQ(di.flGraphicsCaps2, 5u);
 }
 
+TEST(JfHeap, ReallocAndResize) {
+  jfHeapSetUp();
+  void *p = jfHeapRealloc(nullptr, 100);  // no block: allocates
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0x5A, 100);
+  EXPECT_EQ(jfHeapResize(p, 40), p) << "shrinking never moves the block";
+  EXPECT_EQ(jfHeapRealloc(p, 24), p);
+  void *q = jfHeapRealloc(p, 5000);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(static_cast<BYTE *>(q)[0], 0x5A);
+  EXPECT_EQ(static_cast<BYTE *>(q)[23], 0x5A);
+  EXPECT_EQ(jfHeapRealloc(q, 0), nullptr);  // n = 0 frees
+  void *z = jfAlloc(64);
+  ASSERT_NE(z, nullptr);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(static_cast<BYTE *>(z)[i], 0);
+  jfFree(z);
+}
+
 class Module : public JfTest {};
 
 TEST_F(Module, OrdinaryJobKeepsThePclCoresDeviceContext) {
