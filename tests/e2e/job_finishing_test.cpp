@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cdevmode.h"
+#include "mcb.h"
 #include "e2e_page.h"
 #include "journal.h"
 #include "platform_test.h"
@@ -298,7 +299,27 @@ TEST_F(JobFinishing, ResetToSettingsWithoutJournalFails) {
 }
 
 TEST_F(JobFinishing, InstructionPageComesFirst) {
-  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}, {"fInstructionPage", 1}}), 1));
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}, {"fInstructionPage", 1}});
+  std::u16string name = printdoc::kDefaultPrinter;
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"instructions");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // The first document page is job page 1: the instruction page is counted off.
+  const int size = ExtEscape(dc, 15002, 0, nullptr, 0, nullptr);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> settings(static_cast<size_t>(size));
+  ASSERT_GT(ExtEscape(dc, 15000, 0, nullptr, size, reinterpret_cast<LPSTR>(settings.data())), 0);
+  MCB *mcb = CreateModelControlBlock(0);
+  ASSERT_NE(mcb, nullptr);
+  const auto *runTime = reinterpret_cast<const CDEVMODE_SS *>(settings.data() + mcb->iOffsetSS);
+  EXPECT_EQ(runTime->iJobPageNumber, 1);
+  EXPECT_EQ(runTime->iInstructionPageNumber, 1);
+  printdoc::DrawSamplePage(dc, 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
   ASSERT_EQ(starts_.size(), 1u);
   JNLREADER r;
   ASSERT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
