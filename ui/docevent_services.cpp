@@ -260,6 +260,40 @@ void GetResidentTTFontList(HDC hdc) {
             reinterpret_cast<LPCSTR>(list.fonts.data()), 0, nullptr);
 }
 
+bool StartStatusMonitor(HANDLE printer, const WCHAR *program) {
+  if (!printer || !program || !program[0]) return false;
+  std::u16string value = u"Autorun StatusMon";
+  DWORD autorun = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer, value.data(), &type, reinterpret_cast<LPBYTE>(&autorun), sizeof(autorun), &needed) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || needed != sizeof(autorun)) {
+    autorun = 1;
+    SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&autorun), sizeof(autorun));
+  }
+  if (autorun == 0) return false;
+  DWORD size = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &size);
+  if (size < sizeof(PRINTER_INFO_2W)) return false;
+  std::vector<BYTE> info(size);
+  if (!GetPrinterW(printer, 2, info.data(), size, &size)) return false;
+  const WCHAR *full = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pPrinterName;
+  if (!full) return false;
+  std::u16string name = full, line;
+  // Both names quoted: a program path or a printer name may hold spaces.
+  if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') {
+    const size_t slash = name.find(u'\\', 2);
+    const std::u16string server = name.substr(2, slash == std::u16string::npos ? std::u16string::npos : slash - 2);
+    const std::u16string printerPart = slash == std::u16string::npos ? std::u16string() : name.substr(slash + 1);
+    line = u"\"" + std::u16string(program) + u"\" /S" + server + u" \"" + printerPart + u"\"";
+  } else {
+    line = u"\"" + std::u16string(program) + u"\" \"" + name + u"\"";
+  }
+  std::vector<char> ansi(line.size() * 4 + 1, 0);
+  if (WideCharToMultiByte(CP_ACP, 0, line.c_str(), -1, ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr) <= 0)
+    return false;
+  return WinExec(ansi.data(), SW_SHOWNORMAL) > 31;
+}
+
 void EnumerateExternalFonts(MCB *mcb, HANDLE printer, HDC hdc) {
   if (!mcb || !printer || !hdc) return;
   // The printer-sticky part as stored, else the model's default.

@@ -229,6 +229,12 @@ VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, U
       answer = DOCUMENTEVENT_SUCCESS;
       break;
     case DOCUMENTEVENT_STARTDOC: {
+      // (a) The status monitor, when the module table names one (this model names none).
+      const MODULES *modules = ModelDataTable<MODULES>(mcb->pModelData, MDT_MODULES);
+      if (modules && MODULE_ENTRY_STATUSMON < ModelDataValue(mcb->pModelData, MDT_NUM_MODULES) &&
+          ModuleHasFile(modules[MODULE_ENTRY_STATUSMON]))
+        StartStatusMonitor(printer, modules[MODULE_ENTRY_STATUSMON].pszFileName);
+      // (b) The job review comes with the model's services.
       DOCINFOW *doc = pvIn && cbIn >= sizeof(DOCINFOW *) ? *static_cast<DOCINFOW **>(pvIn) : nullptr;
       answer = CheckForOutputToFile(mcb, printer, hdc, doc);
       if (answer != DOCUMENTEVENT_FAILURE) answer = JFStartDocEvent(mcb, hdc, doc);

@@ -13,6 +13,8 @@
 
 
 constexpr int HDCMAP_ENTRIES = 10;
+// The module-table entry that names the status-monitor program.
+constexpr int MODULE_ENTRY_STATUSMON = 20;
 // The journal name buffer handed to the core and to GDI: 260 units, zero-padded.
 constexpr DWORD JOURNAL_NAME_BYTES = 520;
 
@@ -49,6 +51,9 @@ bool RecordItem(const MCB *mcb, const BYTE *record, DWORD size, DWORD itemId, LO
 int CheckForOutputToFile(MCB *mcb, HANDLE printer, HDC hdc, DOCINFOW *doc);
 // The folder that print-to-file names coming with the settings are confined to.
 std::u16string PrintToFileFolder();
+// The status monitor at STARTDOC, when the printer data "Autorun StatusMon" (1 when missing)
+// allows it: started without waiting, with the server and printer names. True when started.
+bool StartStatusMonitor(HANDLE printer, const WCHAR *program);
 // The installed TrueType faces at STARTDOCPOST, when the device context takes them.
 void GetResidentTTFontList(HDC hdc);
 // Soft fonts at CREATEDCPOST.

@@ -16,7 +16,9 @@
 #include "machine_test.h"
 #include "mcb.h"
 #include "modeldata.h"
+#include "platform_test.h"
 #include "printerdata.h"
+#include "docevents.h"
 #include "test_printer.h"
 
 namespace {
@@ -135,6 +137,33 @@ TEST_F(DocEvents, SoftFontsOfThePrinterStickyPart) {
   DeleteDC(dc);
 }
 
+TEST_F(DocEvents, StatusMonitorStartWithQuotedNames) {
+  std::vector<std::pair<std::string, UINT>> seen;
+  plattest::SetWinExecHook([&](const std::string &line, UINT show) -> UINT {
+    seen.emplace_back(line, show);
+    return 33;
+  });
+  HANDLE h = nullptr;
+  std::u16string name = kPrinter;
+  PRINTER_DEFAULTSW pd{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &pd));
+  EXPECT_TRUE(StartStatusMonitor(h, u"C:\\Status Monitor\\MON.EXE"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, "\"C:\\Status Monitor\\MON.EXE\" \"Event printer\"");
+  // The value is written as 1 when missing; 0 keeps the monitor from starting.
+  DWORD autorun = 0, type = 0, needed = 0;
+  std::u16string value = u"Autorun StatusMon";
+  ASSERT_EQ(GetPrinterDataW(h, value.data(), &type, reinterpret_cast<LPBYTE>(&autorun), 4, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(autorun, 1u);
+  autorun = 0;
+  SetPrinterDataW(h, value.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&autorun), 4);
+  EXPECT_FALSE(StartStatusMonitor(h, u"C:\\MON.EXE"));
+  EXPECT_EQ(seen.size(), 1u);
+  ClosePrinter(h);
+  plattest::SetWinExecHook(nullptr);
+}
+
 TEST_F(DocEvents, JobFinishingStartSendsItsNamesAndCancelsWhenTheNameIsRefused) {
   HDC dc = Dc();
   ASSERT_NE(dc, nullptr);
@@ -162,8 +191,6 @@ TEST_F(DocEvents, JobFinishingStartSendsItsNamesAndCancelsWhenTheNameIsRefused) 
 }
 
 }  // namespace
-
-#include "docevents.h"
 
 namespace {
 
