@@ -308,4 +308,20 @@ TEST_F(Input, KeyStateFollowsTheRetrievedKeysAndTheInjectedState) {
   EXPECT_TRUE(keys[VK_SHIFT] & 0x80);
 }
 
+TEST_F(Input, OutsideTestsAnIdleLoopWaitsABoundedTimeThenWritesTheDebugOutput) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Unattended");
+  platui::SetStrictIdle(false);
+  setenv("VARKO_UI_IDLE_MS", "30", 1);
+  plattest::TakeDebugOutput();
+  bool closed = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_CLOSE) closed = true;
+    return false;
+  };
+  platui::RunModalLoop(dlg, [&] { return closed; });
+  unsetenv("VARKO_UI_IDLE_MS");
+  EXPECT_TRUE(closed) << "IDCANCEL unanswered, then WM_CLOSE";
+  EXPECT_NE(plattest::TakeDebugOutput().find("Unattended"), std::string::npos);
+}
+
 }  // namespace
