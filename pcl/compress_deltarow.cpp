@@ -49,8 +49,8 @@ DWORD StretchLength(const BYTE *seed, const BYTE *row, DWORD i, DWORD length) {
 // when it would take the result past the row.
 inline bool Emit(BYTE *out, DWORD *used, DWORD length, const BYTE *row, DWORD i, DWORD count, DWORD offset,
                  BYTE first) {
-  const DWORD extension = offset >= DELTAROW_OFFSET_EXTENDED ? (offset - DELTAROW_OFFSET_EXTENDED) / 255 + 1 : 0;
   DWORD u = *used;
+  const DWORD extension = offset >= DELTAROW_OFFSET_EXTENDED ? (offset - DELTAROW_OFFSET_EXTENDED) / 255 + 1 : 0;
   if (static_cast<unsigned long long>(u) + 1 + extension + count > length) return false;
   if (offset >= DELTAROW_OFFSET_EXTENDED) {
     out[u++] = static_cast<BYTE>(((count - 1) << 5) | DELTAROW_OFFSET_EXTENDED);
@@ -73,39 +73,23 @@ inline bool Emit(BYTE *out, DWORD *used, DWORD length, const BYTE *row, DWORD i,
 // Rows up to this many bytes (a 600-dpi row of 32,768 pixels) go through the bits.
 constexpr DWORD kMaskedRowLimit = 4096;
 
-// Bit k: byte k of the 64 from a differs from byte k from b.
-inline uint64_t Changed64(const BYTE *a, const BYTE *b) {
-#if defined(__SSE2__)
-  uint64_t m = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 16 * k));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 16 * k));
-    m |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
-  }
-  return ~m;
-#else
-  uint64_t m = 0;
-  for (int k = 0; k < 64; ++k) m |= uint64_t(a[k] != b[k]) << k;
-  return m;
-#endif
-}
-
 // The delta row of a row of at most kMaskedRowLimit bytes; `first` is its first byte under
 // the first-byte mask.
 DWORD DeltaByMask(const BYTE *seed, const BYTE *row, BYTE *out, DWORD length, BYTE first) {
+  // Bit k of changed[k / 64]: byte k differs from the seed's.
   uint64_t changed[kMaskedRowLimit / 64 + 1];
   const DWORD words = (length + 63) / 64;
-  for (DWORD w = 0; w < words; ++w) {
-    const DWORD base = w * 64;
-    if (base + 64 <= length) {
-      changed[w] = Changed64(row + base, seed + base);
-    } else {
-      uint64_t m = 0;
-      for (DWORD k = base; k < length; ++k) m |= uint64_t(row[k] != seed[k]) << (k - base);
-      changed[w] = m;
-    }
+  memset(changed, 0, (words + 1) * sizeof changed[0]);
+  DWORD k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= length; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(seed + k));
+    const uint64_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    changed[k / 64] |= (~same & 0xFFFF) << (k % 64);
   }
-  changed[words] = 0;
+#endif
+  for (; k < length; ++k) changed[k / 64] |= uint64_t(row[k] != seed[k]) << (k % 64);
   changed[0] = (changed[0] & ~uint64_t(1)) | uint64_t(first != seed[0]);
   DWORD used = 0, pos = 0;
   DWORD w = 0;
@@ -125,10 +109,20 @@ DWORD DeltaByMask(const BYTE *seed, const BYTE *row, BYTE *out, DWORD length, BY
     }
     const DWORD endBit = static_cast<DWORD>(__builtin_ctzll(rest));
     const DWORD end = w * 64 + endBit;
-    m = changed[w] & (endBit >= 63 ? 0 : ~uint64_t(0) << (endBit + 1));
+    m = changed[w] & ~(~uint64_t(0) >> (63 - endBit));  // the bits after the stretch's end
     while (i < end) {
       const DWORD count = end - i < DELTAROW_MAX_STRETCH ? end - i : DELTAROW_MAX_STRETCH;
-      if (!Emit(out, &used, length, row, i, count, i - pos, first)) return PCL_NOT_ENCODED;
+      const DWORD offset = i - pos;
+      if (offset < DELTAROW_OFFSET_EXTENDED && i + 8 <= length && used + 9 <= length) {
+        // The usual stretch: one command byte, and eight bytes copied (those past the stretch
+        // are overwritten by what follows or left past the result's end).
+        out[used] = static_cast<BYTE>(((count - 1) << 5) | offset);
+        memcpy(out + used + 1, row + i, 8);
+        if (i == 0) out[used + 1] = first;
+        used += 1 + count;
+      } else if (!Emit(out, &used, length, row, i, count, offset, first)) {
+        return PCL_NOT_ENCODED;
+      }
       i += count;
       pos = i;
     }
