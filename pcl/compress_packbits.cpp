@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How many bytes from `in` on (at most `most`) equal row[in].
@@ -79,6 +83,16 @@ DWORD pdlPackBitsAtLeast(const BYTE *row, DWORD length, DWORD enough) {
   // Places where a byte differs from the next, eight at a time: a nonzero byte of w ^ (w >> 8).
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
   DWORD count = 1, k = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: equal neighbours as ones, summed.
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  for (; k + 17 <= length && count < enough; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k + 1));
+    const __m128i sums = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(a, b), one), zero);
+    count += 16 - static_cast<DWORD>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
   for (; k + 9 <= length && count < enough; k += 8) {
     uint64_t a, b;
     memcpy(&a, row + k, 8);
