@@ -82,12 +82,14 @@ DWORD DeltaByMask(const BYTE *seed, const BYTE *row, BYTE *out, DWORD length, BY
   memset(changed, 0, (words + 1) * sizeof changed[0]);
   DWORD k = 0;
 #if defined(__SSE2__)
-  for (; k + 16 <= length; k += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(seed + k));
-    const uint64_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    changed[k / 64] |= (~same & 0xFFFF) << (k % 64);
-  }
+  auto same16 = [&](DWORD at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(seed + at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))));
+  };
+  for (; k + 64 <= length; k += 64)
+    changed[k / 64] = ~(same16(k) | same16(k + 16) << 16 | same16(k + 32) << 32 | same16(k + 48) << 48);
+  for (; k + 16 <= length; k += 16) changed[k / 64] |= (~same16(k) & 0xFFFF) << (k % 64);
 #endif
   for (; k < length; ++k) changed[k / 64] |= uint64_t(row[k] != seed[k]) << (k % 64);
   changed[0] = (changed[0] & ~uint64_t(1)) | uint64_t(first != seed[0]);
