@@ -38,7 +38,9 @@ typedef LONG_PTR (*PFN_MODELDRIVERCALLBACK)(void *message);
 typedef LONG (*PFN_MODELADDPROPERTYPAGE)(MCB *mcb, void *uiData, CDEVMODE *record);
 typedef LONG (*PFN_MODELAPPLYPROPERTYPAGE)(MCB *mcb, void *uiData, CDEVMODE *record);
 // Render side only: the command scripts' write callback and the output-bitmap callback.
-typedef LONG (*PFN_MODELWRITECALLBACK)(LONG, LONG, LONG, LONG, LONG, LONG);
+// The write callback gets the MCB, the device context, the settings record the script runs
+// against, the node's two values and the page count.
+typedef LONG (*PFN_MODELWRITECALLBACK)(MCB *mcb, void *pdev, CDEVMODE *record, LONG a, LONG b, LONG pages);
 typedef LONG (*PFN_MODELOUTPUTBITMAP)(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG,
                                       LONG, LONG);
 // Job-finishing callback: (MCB, device context or PDEV, settings, reserved, request, record).

@@ -16,6 +16,7 @@
 #include "mcb.h"
 #include "papers.h"
 #include "printerdata.h"
+#include "uiconfig.h"
 
 const WCHAR wszModuleName[] = u"VARKO5K.DLL";
 
@@ -23,8 +24,6 @@ namespace {
 
 std::atomic<LONG> g_built{0};
 std::atomic<void *const *> g_driverConfig{nullptr};
-
-typedef void **(*PFN_GETUIFUNCTABLE)();
 
 // The model's callbacks of this DLL, in the order of the header. Callbacks that belong to
 // modules built later (control events, job finishing) stay empty; callers test before calling.
@@ -84,6 +83,17 @@ void FreeIf(HMODULE m) {
 
 void ModelSetDriverConfigTable(void *const *table) { g_driverConfig.store(table); }
 
+LONG PatchVARKO5CDispatchTable(MCB *mcb) {
+  if (!mcb || !mcb->apfnUIConfig || !mcb->apfnDrvConfig) return 0;
+  void **engine = mcb->apfnUIConfig;
+  for (int i = 0; i < UIFUNCTABLE_DRIVER_ENTRIES; ++i) {
+    void *const mine = mcb->apfnDrvConfig[i];
+    if (__atomic_load_n(&engine[i], __ATOMIC_ACQUIRE) != mine)
+      __atomic_store_n(&engine[i], mine, __ATOMIC_RELEASE);
+  }
+  return 1;
+}
+
 LONG ModelControlBlocksBuilt() { return g_built.load(); }
 
 LONG ModelAddPropertyPage(MCB *, void *, CDEVMODE *) { return 1; }
@@ -129,7 +139,7 @@ MCB *CreateModelControlBlockVariant(int printerIndex, const MCBVARIANT &variant)
   if (variant.bindDialogs) head->hDialogs = LoadModuleEntry(root, MODULE_ENTRY_DIALOGS);
   if (head->hDialogs) {
     FARPROC proc = GetProcAddress(head->hDialogs, "GetUIFuncTable");
-    if (proc) head->apfnUIConfig = reinterpret_cast<PFN_GETUIFUNCTABLE>(reinterpret_cast<void (*)()>(proc))();
+    if (proc) head->apfnUIConfig = reinterpret_cast<void **>(reinterpret_cast<PFN_GetUIFuncTable>(reinterpret_cast<void (*)()>(proc))());
   }
 
   // 4. the Windows version word
@@ -140,6 +150,7 @@ MCB *CreateModelControlBlockVariant(int printerIndex, const MCBVARIANT &variant)
   head->hFontRes = LoadModuleEntry(root, MODULE_ENTRY_FONTRES);
   head->hSelf = ModelDriverModule();
   head->apfnDrvConfig = g_driverConfig.load();
+  PatchVARKO5CDispatchTable(head);
   if (variant.loadModules && !variant.loadModules(head)) {
     FreeIf(head->hDialogs);
     FreeIf(head->hLanguage);

@@ -10,6 +10,11 @@ extern const CDEVMODE DocStickyInitial0;
 extern const CDEVMODE_PS PrtStickyInitial0;   // roots 0 and 1
 extern const CDEVMODE_PS PrtStickyInitial1;   // roots 2 to 5
 
+// The field dictionaries (MODELDATA ids 36 and 16), built from the record's declaration when the
+// library is loaded, each with its terminator.
+extern MEANING Meanings[];
+extern WININIENTRY WinIniTable[];
+
 // Module table and the data of its job-finishing entry (one pointer per printer index).
 extern const MODULES Modules[NUM_MODULE_ENTRIES];
 extern const void *const aJFCoreData[NUM_DEVICES];

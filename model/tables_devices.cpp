@@ -2,8 +2,10 @@
 // the initial printer-sticky part (roots 0-1 without, roots 2-5 with the paper drawer, printer
 // memory and scanner), the print-rate record and the final word behind id 79.
 #include "tables.h"
+#include "fontres.h"
 #include "pcldata.h"
 #include "script_records.h"
+#include "uitables.h"
 
 namespace {
 
@@ -20,20 +22,20 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.iNumModules = NUM_MODULE_ENTRIES;
   m.pModules = Modules;
   // 11 to 15: the job, page and overlay command scripts (scripts_job.cpp). 16, 36: the field
-  // dictionaries, which nothing reads. 17 to 19 and 22: the user-interface tables. They stay
-  // empty until those tables are part of the model.
+  // dictionaries, which nothing reads (field_dictionaries.cpp). 17 to 19 and 22: the
+  // user-interface tables (ui_pagelist.cpp).
   m.pStartDoc = ScriptJobStart;
   m.pEndDoc = ScriptJobEnd;
   m.pAbortDoc = ScriptAbort;
   m.pStartPage = ScriptPageStart;
   m.pEndPage = ScriptPageEnd;
-  m.pWinIniTable = nullptr;
-  m.pTabList = nullptr;
-  m.pImmediateWarnings = nullptr;
-  m.pPageChangeWarnings = nullptr;
+  m.pWinIniTable = WinIniTable;
+  m.pTabList = &TabList;
+  m.pImmediateWarnings = &ImmediateWarnings;
+  m.pPageChangeWarnings = &PageChangeWarnings;
   m.pApplyWarnings = nullptr;   // this model has none
   m.pSettingsRules = nullptr;   // this model has none
-  m.pDialogList = nullptr;
+  m.pDialogList = &ModelDialogList;
   m.pBinPaperMap = BinPaperMap;
   m.pBinCopiesMap = BinCopiesMap;
   m.pResolutionMap = ResolutionMap;
@@ -47,7 +49,7 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.pICMMethodMap = ICMMethodMap;
   m.pICMIntentMap = ICMIntentMap;
   m.pMaxCopiesDeps = MaxCopiesDeps;
-  m.pMeanings = nullptr;
+  m.pMeanings = Meanings;
   m.iModelFlags = 0x4240;
   m.iPaperUnits = 300;
   m.iNumPapers = NUM_PAPERS;
@@ -69,7 +71,7 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.iEMFCompliant = 1;
   m.iNumDataTypes = 2;
   m.pDataTypes = DataTypes;
-  m.pFontInfo = nullptr;        // the font description of the PCL core's tables
+  m.pFontInfo = &FontInfo;      // the font description of the PCL core's tables (tables_fonts.cpp)
   m.iWord57 = -1;
   m.iWord58 = -1;
   m.pPCLData = &PCLData;        // the PCL description (tables_pcl.cpp)

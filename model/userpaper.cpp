@@ -1,6 +1,7 @@
 // The user paper store: per-printer blocks of user-defined papers, loaded once from the
 // printer data or a file in the system directory, answered under one process-wide lock.
 #include "userpaper.h"
+#include "uitables.h"
 
 #include <winspool.h>
 
@@ -242,11 +243,44 @@ UPMhandlerStatics *Lock(MCB *mcb, CDEVMODE *record) {
 
 }  // namespace
 
-UPMCONFIG UPMhandler::ReadConfiguration(const MCB *, const CDEVMODE *) {
-  // The model's pages and dialogs carry no storage controls, so its stores hold up to 16
-  // papers in the printer data.
+namespace {
+
+// The storage controls of one page or dialog: 7099 the capacity, 7098 the storage kind, 7097
+// the third value (each the value of the control's setting in the record), 7096 the setting
+// that names the store file.
+void ScanStorageControls(const TAB &tab, MCB *mcb, CDEVMODE *record, UPMCONFIG *cfg) {
+  for (LONG i = 0; tab.pControls && i < tab.iNumControls; ++i) {
+    const Control &c = tab.pControls[i];
+    LONG *target = c.iControlId == 7099   ? &cfg->capacity
+                   : c.iControlId == 7098 ? &cfg->storageKind
+                   : c.iControlId == 7097 ? &cfg->third
+                                          : nullptr;
+    if (c.iControlId == 7096) cfg->fileNameRef = c.setting;
+    if (!target || !record) continue;
+    const BYTE *field = GetDevmodeEntry(mcb, record, c.setting);
+    if (field) std::memcpy(target, field, sizeof(LONG));
+  }
+}
+
+}  // namespace
+
+UPMCONFIG UPMhandler::ReadConfiguration(const MCB *mcb, const CDEVMODE *record) {
   if (g_haveOverride) return g_override;
-  return {UPM_DEFAULT_CAPACITY, UPM_STORAGE_PRINTERDATA, 0, 0};
+  UPMCONFIG cfg = {UPM_DEFAULT_CAPACITY, UPM_STORAGE_PRINTERDATA, 0, 0};
+  const MODELDATA *root = mcb ? mcb->pModelData : nullptr;
+  const DMPAPER *papers = ModelDataTable<DMPAPER>(root, MDT_PAPERS);
+  bool custom = false;
+  for (LONG i = 0; papers && i < ModelDataValue(root, MDT_NUM_PAPERS); ++i) custom |= papers[i].dmPaperSize == 256;
+  if (!custom) return cfg;
+  // The scan reads settings only; the record and block are not changed.
+  MCB *m = const_cast<MCB *>(mcb);
+  CDEVMODE *r = const_cast<CDEVMODE *>(record);
+  if (const tabList *tabs = ModelDataTable<tabList>(root, MDT_TAB_LIST))
+    for (LONG i = 0; tabs->pPages && i < tabs->iNumPages; ++i) ScanStorageControls(tabs->pPages[i], m, r, &cfg);
+  if (const DialogList *dialogs = ModelDataTable<DialogList>(root, MDT_DIALOG_LIST))
+    for (LONG i = 0; dialogs->pDialogs && i < dialogs->iNumDialogs; ++i)
+      ScanStorageControls(dialogs->pDialogs[i].tab, m, r, &cfg);
+  return cfg;
 }
 
 void UPMhandler::SetConfigurationOverride(const UPMCONFIG *config) {

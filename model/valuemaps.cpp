@@ -122,6 +122,8 @@ LONG MapBinValue(MCB *mcb, CDEVMODE *record, LONG value, LONG mode, LONG default
   const bool toIndex = mode == MAP_DM_TO_UICB || mode == MAP_UICB_TO_UICB;
   const LONG d = ConvertBin(mcb, record, defaultValue, toIndex ? MAP_DM_TO_UICB : MAP_DM_TO_DM);
   if (d >= 0) return d;
+  // A default that fails too: the first entry, which is index 0, or in DEVMODE space that
+  // entry's bin number. 0 is no bin number at all, so a DEVMODE never gets it as its source.
   LONG n = 0;
   const BINENTRY *bins = Bins(mcb, &n);
   return toIndex || !bins || n == 0 ? 0 : bins[0].dmBin;

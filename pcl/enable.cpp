@@ -2,9 +2,12 @@
 #include <cstring>
 
 #include "caps.h"
+#include "devfonts.h"
+#include "softfont.h"
 #include "lifecycle.h"
 #include "model_access.h"
 #include "pool.h"
+#include "record_stream.h"
 #include "symsets.h"
 
 #include "channel.h"
@@ -39,13 +42,14 @@ void MergeDevmode(MCB *mcb, CDEVMODE *rec, const DEVMODEW *dm) {
 }
 
 // Values the device context computes with, kept inside their ranges whatever the DEVMODE said.
-void Sanitise(CDEVMODE *rec) {
+// A user size without a usable width and length takes the model default record's.
+void Sanitise(const MCB *mcb, CDEVMODE *rec) {
   if (rec->dm.dmScale <= 0 || rec->dm.dmScale > 1000) rec->dm.dmScale = 100;
   if (rec->dm.dmCopies <= 0) rec->dm.dmCopies = 1;
   if (rec->dm.dmOrientation != DMORIENT_LANDSCAPE) rec->dm.dmOrientation = DMORIENT_PORTRAIT;
-  if (rec->dm.dmPaperSize == DMPAPER_USER && (rec->iPaperWidth <= 0 || rec->iPaperHeight <= 0)) {
-    rec->iPaperWidth = 2480;  // A4 in paper units
-    rec->iPaperHeight = 3507;
+  if (rec->dm.dmPaperSize == DMPAPER_USER) {
+    if (rec->iPaperWidth <= 0) rec->iPaperWidth = mcb->pDefaultDM->iPaperWidth;
+    if (rec->iPaperHeight <= 0) rec->iPaperHeight = mcb->pDefaultDM->iPaperHeight;
   }
 }
 
@@ -68,12 +72,9 @@ void InitPdev(PDEV *pdev) {
   const PCLDATA *d = pdlGetPCLData(mcb);
   pdev->iHPGLValue = d ? d->iHPGLValue : 0;
   memset(pdev->adwCaptureStack, 0, sizeof pdev->adwCaptureStack);
-  // Soft fonts may use the printer memory left once the halftone cells are downloaded (they
-  // are charged twice: once per orientation of the pattern origin).
-  LONG memory = pdlGetPrinterMemory(mcb, rec);
-  if (pdev->pHalftone) memory -= 2 * static_cast<LONG>(pdev->pHalftone->wPatternMemory);
-  pdev->lSoftFontMemory = memory > 0 ? memory : 0;
-  pdev->lSoftFontLowWater = pdev->lSoftFontMemory;
+  pdlInitScriptLevels(pdev);
+  // Soft fonts may use the printer memory left once the halftone cells are downloaded.
+  pdlInitFontMemory(pdev);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ DHPDEV pdlEnablePDEV(MCB *mcb, DEVMODEW *pdm, LPWSTR, ULONG cPat, HSURF *phsurfP
   } else {
     MergeDevmode(mcb, rec, pdm);
   }
-  Sanitise(rec);
+  Sanitise(mcb, rec);
 
   // Font-download jobs render as vectors; device fonts stay in use unless the job downloads
   // the kind of font (1 or 2) that replaces them.
@@ -155,9 +156,11 @@ DHPDEV pdlEnablePDEV(MCB *mcb, DEVMODEW *pdm, LPWSTR, ULONG cPat, HSURF *phsurfP
     pdlDestroyPDEV(pdev);
     return nullptr;
   }
-  // Device fonts come with the font reader; until it lists them the printer offers none.
-  pdev->cDeviceFonts = 0;
   pdev->cFileFonts = 0;
+  if (!pdlBuildFontTable(pdev)) {
+    pdlDestroyPDEV(pdev);
+    return nullptr;
+  }
   if (!pdlBuildDevInfo(pdev, cjDevInfo, pdi)) {
     pdlDestroyPDEV(pdev);
     return nullptr;

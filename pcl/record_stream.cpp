@@ -2,6 +2,8 @@
 // reset levels (see record_stream.h). The binding of the shim is shim_binding.cpp.
 #include "record_stream.h"
 
+#include "softfont.h"
+
 #include <winspool.h>
 
 #include <cstring>
@@ -64,12 +66,31 @@ BOOL pdlInitOutput(PDEV *pdev) {
     if (!(pdev->dwFlags & PDEV_FLAG_CONTINUED)) {
       o.fRecordMode = RecordModeWanted(pdev) ? 1 : 0;
       o.iDataKind = SPLOP_DATA;
-      for (LONG &level : pdev->aiResetLevel) level = 1;
-      pdev->fRefreshAtReplay = 1;
-      pdev->iDirectLevel = 3;
     }
   }
   return TRUE;
+}
+
+void pdlInitScriptLevels(PDEV *pdev) {
+  for (LONG &level : pdev->aiResetLevel) level = 1;
+  pdev->fRefreshAtReplay = 1;
+  pdev->iDirectLevel = 3;
+}
+
+BOOL pdlCarryOutputState(PDEV *pdevNew, PDEV *pdevOld) {
+  // What the old device context buffered goes out through its own shim job before the job
+  // moves on (a failed send is carried with the write-failed flag); a buffer holding only its
+  // empty data record has nothing to send, and sending it would add a record to the stream.
+  if (pdevOld->output.pBuffer && pdevOld->output.cbUsed > SPLRECORD_HEADER_SIZE) pdlFlushOutput(pdevOld);
+  pdevNew->output.fRecordMode = pdevOld->output.fRecordMode;
+  pdevNew->output.iDataKind = pdevOld->output.iDataKind;
+  for (int i = 0; i < 3; ++i) pdevNew->aiResetLevel[i] = pdevOld->aiResetLevel[i];
+  pdevNew->iDirectLevel = pdevOld->iDirectLevel;
+  pdevNew->fRefreshAtReplay = pdevOld->fRefreshAtReplay;
+  // The spooler shim's job moves to the new device context; the old one no longer owns it.
+  pdevNew->shim = pdevOld->shim;
+  pdevOld->shim = PDEVSHIM{};
+  return pdlCopyCaptureStates(pdevNew, pdevOld);
 }
 
 LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size) {
@@ -145,9 +166,14 @@ LONG pdlFlushOutput(PDEV *pdev) {
   Restart(pdev);
   if (!ok) {
     pdev->dwFlags |= PDEV_FLAG_WRITEFAILED;
+    if (GetLastError() == ERROR_DISK_FULL) pdev->dwFlags |= PDEV_FLAG_DISKFULL;
     return 0;
   }
   return 1;
+}
+
+void pdlReportWriteFailure(const PDEV *pdev) {
+  SetLastError((pdev->dwFlags & PDEV_FLAG_DISKFULL) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
 }
 
 void pdlSetOutputDataType(PDEV *pdev, BOOL download) {
@@ -163,7 +189,7 @@ BOOL pdlSendOutput(PDEV *pdev, const void *data, DWORD size) {
   DWORD written = 0;
   if (pdev->shim.hModule && pdev->shim.hJob && pdev->shim.apfn[SHIM_WRITEPRINTER]) {
     auto write = ShimEntry<PFN_DRVSPLWRITEPRINTER>(pdev, SHIM_WRITEPRINTER);
-    return write(pdev->shim.hJob, data, size, &written) && written == size;
+    return write(pdev->shim.hJob, const_cast<void *>(data), size, &written) && written == size;
   }
   if (!pdev->hPrinter) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -274,9 +300,10 @@ BOOL pdlCopyCaptureStates(PDEV *pdevNew, PDEV *pdevOld) {
 
 // ---- reset levels --------------------------------------------------------------------------
 
-void pdlApplyResetLevel(PDEV *pdev, LONG) {
-  // Levels 1 to 4 also release soft fonts; the job downloads none yet, so every level comes
-  // down to forgetting the printer state.
+void pdlApplyResetLevel(PDEV *pdev, LONG level) {
+  // Levels 1 and 2 release the job's temporary soft fonts, 3 and 4 all of them, with
+  // printer deletes; every level then forgets the printer state.
+  if (level >= 1 && level <= 4) pdlReleaseSoftFonts(pdev, level >= 3);
   pdlResetGraphicsState(pdev);
 }
 

@@ -14,6 +14,12 @@ constexpr DWORD OUTPUT_BUFFER_SIZE = 4096;
 // Allocates the buffer and decides record mode (once per device context; a device context
 // that continues a document keeps the mode it took over). FALSE when the buffer cannot be had.
 BOOL pdlInitOutput(PDEV *pdev);
+// The script levels of a new device context: reset levels 1, refresh at replay, direct level 3.
+void pdlInitScriptLevels(PDEV *pdev);
+// At a reset in mid-document: flushes the old device context's buffer, then gives the new one
+// its record mode, data type, script levels, spooler-shim job and capture states. FALSE when
+// the capture states cannot be copied.
+BOOL pdlCarryOutputState(PDEV *pdevNew, PDEV *pdevOld);
 // Appends printer data as the current data type; the length, or 0 when a send failed.
 LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size);
 // Starts a record (ops 0 to 9); dropped (0) outside record mode. Ops 0, 5, 6 and 7 carry
@@ -21,6 +27,10 @@ LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size);
 LONG pdlWriteRecord(PDEV *pdev, LONG op, LONG n, const void *payload);
 // Sends the buffer and restarts it; the send result (1 when nothing was sent).
 LONG pdlFlushOutput(PDEV *pdev);
+// A failed send on a full disk: the failure is reported as ERROR_DISK_FULL, not as a write fault.
+constexpr DWORD PDEV_FLAG_DISKFULL = 0x40000000;
+// Sets the last error for output that failed: ERROR_DISK_FULL or ERROR_WRITE_FAULT.
+void pdlReportWriteFailure(const PDEV *pdev);
 // Download data (16) when asked, with the direct level above 2 and record mode on; else 15.
 void pdlSetOutputDataType(PDEV *pdev, BOOL download);
 // Hands bytes on: the bound shim's DrvSplWritePrinter, else WritePrinter.
@@ -52,10 +62,10 @@ void pdlSetResetLevel(PDEV *pdev, int which, LONG level);
 void pdlSetDirectLevel(PDEV *pdev, LONG level);
 
 // The spooler shim: its entry points and the binding.
-typedef HANDLE (*PFN_DRVSPLSTARTDOC)(HANDLE printer, DWORD jobId);
-typedef BOOL (*PFN_DRVSPLJOB)(HANDLE job);
-typedef void (*PFN_DRVSPLCLOSE)(HANDLE job);
-typedef BOOL (*PFN_DRVSPLWRITEPRINTER)(HANDLE job, const void *buffer, DWORD size, DWORD *written);
+typedef DRVSPLSTARTDOC_FN *PFN_DRVSPLSTARTDOC;
+typedef DRVSPLJOB_FN *PFN_DRVSPLJOB;
+typedef DRVSPLCLOSE_FN *PFN_DRVSPLCLOSE;
+typedef DRVSPLWRITEPRINTER_FN *PFN_DRVSPLWRITEPRINTER;
 enum : int {
   SHIM_ABORT = 0,
   SHIM_CLOSE = 1,

@@ -290,7 +290,7 @@ BOOL DrvFontManagementQuerySupport(const ULONG *escape) {
   }
 }
 
-LONG ModelWriteCallBack(LONG, LONG, LONG, LONG, LONG, LONG) { return 0; }
+LONG ModelWriteCallBack(MCB *, void *, CDEVMODE *, LONG, LONG, LONG) { return 0; }
 
 LONG ModelOutputBitmap(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG) {
   return 0;

@@ -210,7 +210,7 @@ LONG ModelJobFinishCallBack(MCB *mcb, void *pdev, CDEVMODE *record, LONG reserve
 // TRUE for the escapes DrvFontManagement's QUERYESCSUPPORT reports: 8, 515, 516 and 517.
 BOOL DrvFontManagementQuerySupport(const ULONG *escape);
 // The command scripts' write callback of this side: nothing is written through the model.
-LONG ModelWriteCallBack(LONG, LONG, LONG, LONG, LONG, LONG);
+LONG ModelWriteCallBack(MCB *, void *, CDEVMODE *, LONG, LONG, LONG);
 // The output-bitmap callback: the model handles no image, so the PCL core renders it.
 LONG ModelOutputBitmap(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG);
 // Index of the device's substitution entry for the font of a FONTSUBSTQUERY record (face

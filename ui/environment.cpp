@@ -2,6 +2,7 @@
 // mapping bound, the stored environment of a printer, the full record with a caller's DEVMODE,
 // stored-DEVMODE validation, the spooler's printer information and the driver directory.
 #include "environment.h"
+#include "sheet_record.h"
 
 #include <cstring>
 #include <mutex>
@@ -37,6 +38,9 @@ MCB *UiGetModelControlBlock(const WCHAR *printerName, const DEVMODEW *devmode, H
     ModelInstallMappingCallbacks(mcb);
     ModelDMtoUICB(mcb, mcb->pDefaultDM);
   }
+  // The control events of the sheets go through this DLL's chain (overlay manager, then the
+  // model's events).
+  if (!mcb->pfnDriverCallBack) mcb->pfnDriverCallBack = MiniLibDriverCallBack;
   return mcb;
 }
 

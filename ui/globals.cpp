@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "mcb.h"
+#include "sheet_record.h"
 #include "userpaper.h"
 
 namespace {
@@ -18,6 +19,9 @@ void ModelTerminateCallBack() { UPMFreeStorage(); }
 void UiProcessAttach(HINSTANCE module) {
   g_module.store(module);
   ModelSetDriverModule(module);
+  // Every MCB built from now on carries this DLL's driver-configuration table, and its
+  // engine table is patched with the table's first nine slots.
+  ModelSetDriverConfigTable(reinterpret_cast<void *const *>(GetDrvFuncTable()));
   ModelInitializeCallBack();
 }
 

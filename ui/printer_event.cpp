@@ -1,9 +1,11 @@
 // DrvPrinterEvent: what the driver does when a printer or a connection to one is added,
 // initialised or its cache refreshed: the add-on's settings section cleared, the default
-// printer-sticky data stored, and the spooler shim's file name written for the PCL core.
+// printer-sticky data stored, the spooler shim's file name written for the PCL core, and the
+// extra files the module table names registered.
 #include <winddiui.h>
 
 #include <cstring>
+#include <string>
 
 #include "environment.h"
 #include "exports.h"
@@ -83,6 +85,81 @@ BOOL UMPDPrinterEvent(MCB *mcb, const WCHAR *printerName, INT event) {
 // The model's own hook: nothing further in this model.
 BOOL MiniPrinterEvent(MCB *, const WCHAR *, INT, DWORD) { return TRUE; }
 
+// Module-table entries of files to register after an event: entry 19 a file loaded once,
+// entry 21 the base name of a library ("P.DLL") and a program ("C.EXE"), entry 22 a library.
+constexpr int kEntryLoadOnce = 19;
+constexpr int kEntryRegisterPair = 21;
+constexpr int kEntryRegisterLibrary = 22;
+
+// A name from the module table, when it names anything: a bare file name (no folder, drive or
+// leading dot), so the file is the one of the driver's own folder and no other.
+const WCHAR *BareModuleName(const MCB *mcb, int entry) {
+  const MODULES *m = ModuleEntry(mcb, entry);
+  if (!m || !ModuleHasFile(*m)) return nullptr;
+  const WCHAR *name = m->pszFileName;
+  if (name[0] == u'.') return nullptr;
+  for (const WCHAR *c = name; *c; ++c)
+    if (*c == u'\\' || *c == u'/' || *c == u':') return nullptr;
+  return name;
+}
+
+// `folder` (ending in a backslash) + `name` + `suffix` into `out` of MAX_PATH units.
+bool JoinPath(const WCHAR *folder, const WCHAR *name, const WCHAR *suffix, WCHAR *out) {
+  size_t n = 0;
+  for (const WCHAR *part : {folder, name, suffix})
+    for (const WCHAR *c = part; *c; ++c) {
+      if (n + 1 >= MAX_PATH) return false;
+      out[n++] = *c;
+    }
+  out[n] = 0;
+  return true;
+}
+
+typedef HRESULT(WINAPI *PFN_DllRegisterServer)();
+
+// Loads a library of the driver's folder, calls its DllRegisterServer when asked and it has
+// one, and unloads it again.
+void LoadAndRegister(const WCHAR *path, bool registerServer) {
+  HMODULE m = LoadLibraryW(path);
+  if (!m) return;
+  if (registerServer) {
+    auto reg = reinterpret_cast<PFN_DllRegisterServer>(
+        reinterpret_cast<void (*)()>(GetProcAddress(m, "DllRegisterServer")));
+    if (reg) reg();
+  }
+  FreeLibrary(m);
+}
+
+void RegisterExtraFiles(const MCB *mcb, const WCHAR *printerName) {
+  const WCHAR *once = BareModuleName(mcb, kEntryLoadOnce);
+  const WCHAR *pair = BareModuleName(mcb, kEntryRegisterPair);
+  const WCHAR *library = BareModuleName(mcb, kEntryRegisterLibrary);
+  if (!once && !pair && !library) return;  // this model names none
+  WCHAR folder[260 + 1] = {};
+  if (!DrvGetPrinterDriverDir(printerName, folder)) return;
+  WCHAR path[MAX_PATH];
+  if (once && JoinPath(folder, once, u"", path)) LoadAndRegister(path, false);
+  if (pair) {
+    if (JoinPath(folder, pair, u"P.DLL", path)) LoadAndRegister(path, true);
+    // "<folder><base>C.EXE /regserver<printer>", the program's path quoted
+    WCHAR program[MAX_PATH];
+    if (JoinPath(folder, pair, u"C.EXE", program)) {
+      std::u16string command = u"\"";
+      command += program;
+      command += u"\" /regserver";
+      command += printerName;
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      if (CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+      }
+    }
+  }
+  if (library && JoinPath(folder, library, u"", path)) LoadAndRegister(path, true);
+}
+
 }  // namespace
 
 VARKO5U_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM param) {
@@ -98,7 +175,7 @@ VARKO5U_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD 
   BOOL ok = MdlPrinterEvent(mcb, printerName, event);
   if (ok) ok = UMPDPrinterEvent(mcb, printerName, event);
   if (ok) ok = MiniPrinterEvent(mcb, printerName, event, flags);
-  // The model's module table names no extra files to register (entries 19, 21 and 22).
+  RegisterExtraFiles(mcb, printerName);
   if (ok) keep.Restore();
   return ok;
 }

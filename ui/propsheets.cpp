@@ -1,118 +1,131 @@
 // DrvDocumentPropertySheets and DrvDevicePropertySheets: the printer is identified from the
-// request's header, and the DEVMODE-only document-properties requests (no property-sheet
-// information record: DocumentPropertiesW without DM_PROMPT) are answered here: the DEVMODE
-// size, or the printer's settings with the caller's DEVMODE merged, copied to the caller.
-// Requests that would show pages answer -1 until this DLL has its property sheets.
+// request's header; DEVMODE-only document-properties requests (no property-sheet information
+// record) run the sheet record's no-prompt path; requests with an information record follow
+// the common property-sheet host's reasons (initialise, information header, destroy, result).
 #include <winddiui.h>
+#include <compstui.h>
 
 #include <cstring>
 
-#include "devmode_map.h"
 #include "environment.h"
 #include "exports.h"
+#include "globals.h"
+#include "sheet_record.h"
 
 namespace {
 
-// The common property-sheet library's information record in its documented field order; this
-// DLL reads only its initial parameter (the request's header).
-struct PropSheetUiInfo {
-  WORD cbSize;
-  WORD Version;
-  WORD Flags;
-  WORD Reason;
-  HANDLE hComPropSheet;
-  void *pfnComPropSheet;
-  LPARAM lParamInit;
-  ULONG_PTR UserData;
-  ULONG_PTR Result;
-};
+constexpr DWORD kModeStorePrinterData = 0x40;
 
-LPARAM HeaderOf(PPROPSHEETUI_INFO info, LPARAM param) {
-  return info ? reinterpret_cast<const PropSheetUiInfo *>(info)->lParamInit : param;
-}
+LPARAM HeaderOf(PPROPSHEETUI_INFO info, LPARAM param) { return info ? info->lParamInit : param; }
 
-// The public part of a DEVMODE of another driver over the environment, with this driver's
-// identity kept, then mapped into the settings.
-void TakePublicPart(MCB *mcb, CDEVMODE *incoming, const CDEVMODE *environment, const DEVMODEW *in) {
-  const size_t count = in->dmSize < CDM_PUBLIC_SIZE ? in->dmSize : CDM_PUBLIC_SIZE;
-  std::memcpy(incoming, in, count);
-  DEVMODEW &dm = incoming->dm;
-  std::memcpy(dm.dmDeviceName, environment->dm.dmDeviceName, sizeof(dm.dmDeviceName));
-  dm.dmSpecVersion = environment->dm.dmSpecVersion;
-  dm.dmDriverVersion = environment->dm.dmDriverVersion;
-  dm.dmSize = environment->dm.dmSize;
-  dm.dmDriverExtra = environment->dm.dmDriverExtra;
-  ModelDMtoUICB(mcb, incoming);
-}
-
-// The document-properties request without pages: environment, incoming copy, working copy
-// (merged under DM_IN_BUFFER), the DEVMODE part to the caller under DM_OUT_BUFFER / DM_UPDATE.
-LONG DevmodeOnlyRequest(MCB *mcb, DOCUMENTPROPERTYHEADER *header) {
-  const LONG size = static_cast<LONG>(mcb->iOffsetPS);
-  const DWORD mode = header->fMode & ~static_cast<DWORD>(DM_PROMPT);
-  if (header->fMode == 0 || !header->pdmOut) {
-    header->cbOut = static_cast<DWORD>(size);
-    return size;
-  }
-  if ((mode & (DM_UPDATE | DM_COPY)) && header->cbOut < static_cast<DWORD>(size)) {
-    // the caller's buffer must hold the DEVMODE the size request reported
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return -1;
-  }
-  CDEVMODE *environment = UiAllocRecord(mcb);
-  CDEVMODE *incoming = UiAllocRecord(mcb);
-  CDEVMODE *working = UiAllocRecord(mcb);
-  LONG result = -5;  // out of memory
-  if (environment && incoming && working) {
-    HANDLE opened = nullptr;
-    HANDLE printer = header->hPrinter;
-    if (!printer) printer = opened = UiOpenPrinter(header->pszPrinterName, PRINTER_READ);
-    GetPrinterEnvironment(mcb, printer, environment);
-    if (opened) ClosePrinter(opened);
-    std::memcpy(incoming, environment, mcb->iFullSize);
-    const DEVMODEW *in = header->pdmIn;
-    if (in) {
-      if (ValidateDevmode(in, environment)) std::memcpy(incoming, in, static_cast<size_t>(size));
-      else TakePublicPart(mcb, incoming, environment, in);
+// The reasons after the first: the same for both sheets.
+LONG OtherReason(PPROPSHEETUI_INFO info, const WCHAR *printerName, LPARAM param) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto *h = reinterpret_cast<PROPSHEETUI_INFO_HEADER *>(param);
+      if (!h) return -1;
+      h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      h->pTitle = printerName;
+      // The stock icon id makes the module irrelevant; this DLL's own handle serves.
+      h->hInst = UiModule();
+      h->IconID = DO_UI_ICON;
+      return 1;
     }
-    std::memcpy(working, environment, mcb->iFullSize);
-    if ((mode & DM_IN_BUFFER) && in) ModelMergeEnvironment(mcb, working, &incoming->dm);
-    ModelDMtoUICB(mcb, working);
-    if (mode & (DM_UPDATE | DM_COPY)) std::memcpy(header->pdmOut, working, static_cast<size_t>(size));
-    result = 1;  // IDOK
+    case PROPSHEETUI_REASON_DESTROY:
+      return 1;
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      auto *result = reinterpret_cast<const SETRESULT_INFO *>(param);
+      if (result) info->Result = static_cast<ULONG_PTR>(result->Result);
+      return 1;
+    }
+    default:
+      return -1;
   }
-  UiFreeRecord(environment);
-  UiFreeRecord(incoming);
-  UiFreeRecord(working);
-  return result;
+}
+
+bool HeaderIsSound(WORD size, WORD expected, const WCHAR *name) {
+  if (size < expected || !name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+LONG MdlDocumentPropertySheets(MCB *mcb, PPROPSHEETUI_INFO info, DOCUMENTPROPERTYHEADER *header,
+                               LPARAM param) {
+  const LONG size = static_cast<LONG>(mcb->iOffsetPS);
+  ENTERDEVMODE call{};
+  call.printer = header->hPrinter;
+  call.deviceName = header->pszPrinterName;
+  call.out = header->pdmOut;
+  call.in = header->pdmIn;
+  call.printerDataAllowed = TRUE;
+  if (!info) {
+    if (header->fMode == 0 || !header->pdmOut) {
+      header->cbOut = static_cast<DWORD>(size);
+      return size;
+    }
+    if ((header->fMode & (DM_UPDATE | DM_COPY)) && header->cbOut < static_cast<DWORD>(size)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);  // the buffer must hold the size reported
+      return -1;
+    }
+    call.mode = header->fMode & ~static_cast<DWORD>(DM_PROMPT);
+    return EnterDevMode(mcb, call);
+  }
+  if (info->Reason != PROPSHEETUI_REASON_INIT) return OtherReason(info, header->pszPrinterName, param);
+  call.mode = header->fMode;
+  call.hostSheet = info->hComPropSheet;
+  call.hostFunction = info->pfnComPropSheet;
+  call.parameter = reinterpret_cast<LPARAM>(header);
+  call.noPermission = (header->fMode & 0x20) != 0;
+  return EnterDevMode(mcb, call);
+}
+
+LONG MdlDevicePropertySheets(MCB *mcb, PPROPSHEETUI_INFO info, DEVICEPROPERTYHEADER *header,
+                             LPARAM param) {
+  if (!info || !header) return -1;
+  if (info->Reason != PROPSHEETUI_REASON_INIT) return OtherReason(info, header->pszPrinterName, param);
+  CDEVMODE *environment = UiAllocRecord(mcb);
+  if (!environment) return -5;
+  GetDefaultEnvironment(mcb, header->hPrinter, environment);
+  ENTERDEVMODE call{};
+  call.printer = header->hPrinter;
+  call.deviceName = header->pszPrinterName;
+  call.out = &environment->dm;
+  call.in = &environment->dm;
+  call.mode = DM_PROMPT | kModeStorePrinterData;
+  call.printerDataAllowed = TRUE;
+  call.hostSheet = info->hComPropSheet;
+  call.hostFunction = info->pfnComPropSheet;
+  call.parameter = reinterpret_cast<LPARAM>(header);
+  call.deviceSheet = TRUE;
+  call.noPermission = (header->Flags & DPS_NOPERMISSION) != 0;
+  call.ownedInput = environment;  // released with the sheet record
+  return EnterDevMode(mcb, call);
+}
+
 VARKO5U_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param) {
   const KeepLastError keep;
   auto *header = reinterpret_cast<DOCUMENTPROPERTYHEADER *>(HeaderOf(info, param));
-  if (!header) return 0;
+  if (!header) return info ? -1 : 0;
+  if (!HeaderIsSound(header->cbSize, sizeof(DOCUMENTPROPERTYHEADER), header->pszPrinterName)) return -1;
   MCB *mcb = UiGetModelControlBlock(header->pszPrinterName, header->pdmIn, header->hPrinter);
   keep.Restore();
-  if (!mcb) return 0;
-  if (!info) {
-    const LONG result = DevmodeOnlyRequest(mcb, header);
-    if (result > 0) keep.Restore();
-    return result;
-  }
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+  if (!mcb) return info ? -1 : 0;
+  const LONG result = MdlDocumentPropertySheets(mcb, info, header, param);
+  if (result > 0 && !info) keep.Restore();
+  return result;
 }
 
 VARKO5U_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param) {
   const KeepLastError keep;
   auto *header = reinterpret_cast<DEVICEPROPERTYHEADER *>(HeaderOf(info, param));
-  if (!header) return 0;
+  if (!info || !header) return -1;  // printer properties always need the host's record
+  if (!HeaderIsSound(header->cbSize, sizeof(DEVICEPROPERTYHEADER), header->pszPrinterName)) return -1;
   MCB *mcb = UiGetModelControlBlock(header->pszPrinterName, nullptr, header->hPrinter);
   keep.Restore();
-  if (!mcb) return 0;
-  // printer properties always show pages; without an information record there is nothing to do
-  if (info) SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+  if (!mcb) return -1;
+  return MdlDevicePropertySheets(mcb, info, header, param);
 }

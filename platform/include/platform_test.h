@@ -57,6 +57,10 @@ PLATTEST_API void SetVirtualProvider(int max_reservations,
 // Reservations currently live (made by VirtualAlloc and not yet released).
 PLATTEST_API int LiveReservations();
 
+// Locks behind critical sections that are live in this process (initialised or first used
+// and not yet deleted or freed with their module's image).
+PLATTEST_API size_t CriticalSectionLocks();
+
 // ---- processes and the clock (kernel32/process.cpp, kernel32/clock.cpp) ----
 // WinExec hands each 8-bit command line and show state to this hook instead of starting a
 // program, and answers what the hook returns (above 31 means success). An empty hook restores
@@ -103,7 +107,8 @@ struct SpoolerCall {
 };
 // The calls of every process on this machine, in order; only those named `call` when given.
 PLATTEST_API std::vector<SpoolerCall> SpoolerCalls(const char *call = nullptr);
-// The bytes a job spooled (its spool file, kept after printing until the machine is removed).
+// The bytes a job spooled (its spool file; after printing it stays only on a printer that keeps
+// printed jobs).
 // False when the job has none (unknown, or discarded by AbortPrinter).
 PLATTEST_API bool JobBytes(DWORD job, std::vector<BYTE> *bytes);
 // Empties a printer's port file (Windows path) under the lock the spooler writes it with.
@@ -117,6 +122,10 @@ PLATTEST_API size_t OpenPrinterHandles();
 PLATTEST_API size_t GdiObjectCount();
 // Live windows of the process (the desktop not counted), for the same kind of check.
 PLATTEST_API size_t WindowCount();
+
+// ---- fonts (fonts/) ----
+// Bytes of font files copied from memory (AddFontMemResourceEx) that the process still holds.
+PLATTEST_API size_t FontMemoryBytes();
 
 // ---- the graphics engine (engine/) ----
 // One call of an engine drawing service as a driver made it: EngBitBlt, EngCopyBits,

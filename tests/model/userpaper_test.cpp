@@ -58,6 +58,16 @@ class UserPapers : public plattest::MachineTest {
   std::vector<BYTE> record_;
 };
 
+// The model's pages and dialogs carry none of the storage controls, so the scan of its tables
+// keeps the defaults: 16 papers in the printer data.
+TEST_F(UserPapers, ConfigurationFromTheTables) {
+  const UPMCONFIG cfg = UPMhandler::ReadConfiguration(mcb_, rec());
+  EXPECT_EQ(cfg.capacity, 16);
+  EXPECT_EQ(cfg.storageKind, UPM_STORAGE_PRINTERDATA);
+  EXPECT_EQ(cfg.third, 0);
+  EXPECT_EQ(cfg.fileNameRef, 0u);
+}
+
 TEST_F(UserPapers, StoredInPrinterDataAndListed) {
   Store({Paper(u"Postcard", 1200, 1800, 1), Paper(u"Banner", 2400, 5000, 6)});
   EXPECT_EQ(UPMGetPaperCount(mcb_, rec()), 2);

@@ -78,6 +78,31 @@ TEST_F(PclTest, BadScaleIsTakenAsFullSize) {
   Disable(pdev);
 }
 
+TEST_F(PclTest, UserSizeWithoutUsableDimensionsTakesTheDefaultRecords) {
+  struct Case {
+    LONG width, height;
+  };
+  const Case cases[] = {{0, 0}, {-5, 2000}, {1500, 0}};
+  const auto merge = mcb_->pfnMergeEnvironment;
+  for (int round = 0; round < 2; ++round) {
+    // with the model's merge, and with the device context's own fallback when it is absent
+    mcb_->pfnMergeEnvironment = round == 0 ? merge : nullptr;
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (round ? ", no merge" : ""));
+      Dm()->dm.dmPaperSize = DMPAPER_USER;
+      Dm()->iPaperWidth = c.width;
+      Dm()->iPaperHeight = c.height;
+      PDEV *pdev = Enable();
+      ASSERT_NE(pdev, nullptr);
+      // a dimension that is no size is the default record's; a good one stays
+      EXPECT_EQ(PdevSettings(pdev)->iPaperWidth, c.width > 0 ? c.width : mcb_->pDefaultDM->iPaperWidth);
+      EXPECT_EQ(PdevSettings(pdev)->iPaperHeight, c.height > 0 ? c.height : mcb_->pDefaultDM->iPaperHeight);
+      Disable(pdev);
+    }
+  }
+  mcb_->pfnMergeEnvironment = merge;
+}
+
 TEST_F(PclTest, HandleGoesIntoTheRunTimePart) {
   HANDLE fake = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(0x1234));
   PDEV *pdev = Enable(nullptr, nullptr, fake);

@@ -210,7 +210,7 @@ TEST(Callbacks, TheUnusedSubstitutionTable) {
 }
 
 TEST(Callbacks, WriteAndBitmapCallbacksDoNothing) {
-  EXPECT_EQ(ModelWriteCallBack(1, 2, 3, 4, 5, 6), 0);
+  EXPECT_EQ(ModelWriteCallBack(nullptr, nullptr, nullptr, 4, 5, 6), 0);
   EXPECT_EQ(ModelOutputBitmap(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "devcaps.h"
+#include "userpaper.h"
 #include "exports.h"
 #include "printerdata.h"
 #include "ui_fixture.h"
@@ -255,6 +256,47 @@ TEST_F(Caps, ForeignDevmodeMergedPublicOnly) {
   EXPECT_EQ(sizes[34], mcb_->pDefaultDM->dm.dmPaperLength) << "the landscape request reached the record";
   EXPECT_EQ(Ask(DC_SIZE, nullptr, dm), 220u);
   EXPECT_EQ(Ask(DC_EXTRA, nullptr, dm), 2632u) << "the answer is this driver's DEVMODE";
+}
+
+}  // namespace
+
+namespace {
+
+// A user paper as the printer data stores it, sizes in 1/300 inch.
+UPM_PAPER StoredPaper(const char16_t *name, LONG w, LONG l) {
+  UPM_PAPER p{};
+  std::memcpy(p.szName, name, std::char_traits<char16_t>::length(name) * 2);
+  p.portrait = {w, l, w, l, 0, 0};
+  p.landscape = {l, w, l, w, 0, 0};
+  p.bUnits = 2;
+  return p;
+}
+
+TEST_F(Caps, UserPapersFollowTheModelsPapers) {
+  const UPM_PAPER stored[] = {StoredPaper(u"Card", 1200, 1800), StoredPaper(u"Square", 1500, 1500)};
+  HANDLE h = uitest::Open(uitest::kPrinter);
+  ASSERT_NE(h, nullptr);
+  std::u16string key = u"UserDefinedPaperMetrics";
+  ASSERT_EQ(SetPrinterDataW(h, key.data(), REG_BINARY, reinterpret_cast<BYTE *>(const_cast<UPM_PAPER *>(stored)),
+                            sizeof stored),
+            0u);
+  ClosePrinter(h);
+  UPMhandler::FreeStorage();  // the store reads the printer data again
+
+  const std::vector<WORD> papers = Words(List(DC_PAPERS, 2));
+  ASSERT_EQ(papers.size(), 20u) << "the model's 18 papers and the two user papers";
+  EXPECT_EQ(papers[17], 256) << "the model's custom paper stays last of the model's";
+  EXPECT_GT(papers[18], 256);
+  EXPECT_EQ(papers[19], papers[18] + 1);
+  const std::vector<LONG> sizes = Longs(List(DC_PAPERSIZE, 8));
+  ASSERT_EQ(sizes.size(), 40u);
+  // 4 x 6 inches and a 5-inch square, in tenths of a millimetre
+  EXPECT_EQ(std::vector<LONG>(sizes.begin() + 36, sizes.end()), (std::vector<LONG>{1016, 1524, 1270, 1270}));
+  const auto names = Texts(List(DC_PAPERNAMES, 128), 64);
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names[18], u"Card");
+  EXPECT_EQ(names[19], u"Square");
+  UPMhandler::FreeStorage();
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <winddiui.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "environment.h"
 #include "exports.h"
 #include "printerdata.h"
 #include "ui_fixture.h"
@@ -149,6 +153,64 @@ TEST_F(UiTest, UpgradeArguments) {
   DRIVER_UPGRADE_INFO_1 other{unknown.data(), old.data()};
   EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&other)));
   EXPECT_TRUE(uitest::WrittenValues().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadLog(const std::string &path) {
+  std::string text;
+  if (FILE *f = std::fopen(path.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+    std::fclose(f);
+  }
+  return text;
+}
+
+TEST_F(UiTest, ExtraFilesOfTheModuleTableAreLoadedAndRegistered) {
+  // the module table of a model that names extra files: entry 19 loaded once, entry 21 the
+  // base name of a library registered (and of a program, absent here), entry 22 a library
+  // registered; a name with a folder is never loaded
+  MODULES modules[NUM_MODULE_ENTRIES];
+  std::memcpy(modules, ModelDataTable<MODULES>(mcb_->pModelData, MDT_MODULES), sizeof modules);
+  modules[19].pszFileName = u"EXTRA19.DLL";
+  modules[21].pszFileName = u"EXTRA";
+  modules[22].pszFileName = u"EXTRA22.DLL";
+  MODELDATA model = *mcb_->pModelData;
+  model.pModules = modules;
+  const MODELDATA *original = mcb_->pModelData;
+  mcb_->pModelData = &model;
+
+  WCHAR folder[261] = {};
+  std::u16string name = uitest::kPrinter;
+  ASSERT_TRUE(DrvGetPrinterDriverDir(name.c_str(), folder));
+  for (const char *m : {"EXTRA19.DLL", "EXTRAP.DLL", "EXTRA22.DLL"}) {
+    std::u16string target = folder;
+    for (const char *c = m; *c; ++c) target += static_cast<char16_t>(*c);
+    ASSERT_TRUE(CopyFileW(plattest::MapToWindows(std::string(EXTRA_MODULE_DIR) + "/" + m).c_str(), target.c_str(),
+                          FALSE));
+  }
+  const std::string log = root() + "/extra.log";
+  setenv("EXTRA_MODULE_LOG", log.c_str(), 1);
+  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  EXPECT_EQ(ReadLog(log),
+            "EXTRA19 attach\nEXTRA19 detach\n"
+            "EXTRAP attach\nEXTRAP register\nEXTRAP detach\n"
+            "EXTRA22 attach\nEXTRA22 register\nEXTRA22 detach\n");
+
+  modules[19].pszFileName = u"..\\EXTRA19.DLL";
+  modules[21].pszFileName = nullptr;
+  modules[22].pszFileName = u"C:\\EXTRA22.DLL";
+  // the named files are there: only the rule keeps them from loading
+  ASSERT_TRUE(CopyFileW(plattest::MapToWindows(std::string(EXTRA_MODULE_DIR) + "/EXTRA22.DLL").c_str(),
+                        u"C:\\EXTRA22.DLL", FALSE));
+  std::remove(log.c_str());
+  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  EXPECT_EQ(ReadLog(log), "");
+  unsetenv("EXTRA_MODULE_LOG");
+  mcb_->pModelData = original;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ struct Options {
   int paper = 0;                           // DEVMODE paper number, 0 unchanged
   bool landscape = false;
   int resolution = 0;                      // dpi, 0 unchanged
-  std::vector<std::pair<std::string, long>> settings;  // --set NAME=VALUE
+  std::vector<std::pair<std::string, long>> settings;  // number settings by name or item id
+  std::vector<std::pair<std::string, std::string>> values;  // --set NAME=VALUE, numbers and texts
   bool sample = false;
   std::vector<std::string> files;
   std::u16string documentName = u"Sample document";
@@ -67,8 +68,20 @@ std::vector<SampleStyledLine> SampleStyledLines(HDC dc, int page);
 // Plain-text pages of `text` in a monospaced face.
 std::vector<std::vector<std::string>> Paginate(const std::string &text, int linesPerPage);
 
-// Settings of the driver by field name or item id: the byte offset in the record and its width.
-bool FindSetting(const std::string &name, DWORD *offset, DWORD *width);
+// Settings of the driver by field name or item id: the byte offset in the record, its width,
+// what it holds (a number, signed or not, 8-bit text, UTF-16 text).
+enum class SettingKind { None, Number, Text8, Text16 };
+struct SettingField {
+  DWORD offset;
+  DWORD width;
+  SettingKind kind;
+  bool isSigned;
+};
+bool FindSetting(const std::string &name, SettingField *field);
+// Writes a setting's value (a number, or UTF-8 text for the text fields) into a DEVMODE of the
+// driver. False with a message naming the setting when it is unknown or the value does not fit.
+bool ApplySetting(std::vector<BYTE> *devmode, const std::string &name, const std::string &value,
+                  std::string *error);
 
 // A POSIX path as the layer's Windows path (Z: is the POSIX root).
 std::u16string WindowsPath(const std::string &posix);

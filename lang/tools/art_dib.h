@@ -1,0 +1,119 @@
+// Picture writing shared by the build-time art tools of the package (the language module's
+// and the printer interface DLL's): a palette canvas, the DIB headers and rows, the standard
+// 16-colour palette and the file writer. Every value is written byte by byte in little-endian
+// order, so the output does not depend on the host's structure layout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace art {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put16(Bytes &b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+inline void put32(Bytes &b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+inline bool write_file(const std::string &path, const Bytes &data) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- raster pictures -------------------------------------------------------------------------
+
+// A picture drawn in palette indexes, top row first.
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> px;
+  Canvas(int w_, int h_, uint8_t fill) : w(w_), h(h_), px(size_t(w_) * size_t(h_), fill) {}
+  void set(int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * size_t(w) + size_t(x)] = c;
+  }
+  uint8_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+  void fill(int x0, int y0, int x1, int y1, uint8_t c) {  // inclusive corners
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, c);
+  }
+  void frame(int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int x = x0; x <= x1; ++x) set(x, y0, c), set(x, y1, c);
+    for (int y = y0; y <= y1; ++y) set(x0, y, c), set(x1, y, c);
+  }
+};
+
+// BITMAPINFOHEADER of a bottom-up DIB; height doubled for icon and cursor images.
+inline void info_header(Bytes &b, int w, int h, int bits, uint32_t image_size, uint32_t colours) {
+  put32(b, 40);
+  put32(b, uint32_t(w));
+  put32(b, uint32_t(h));
+  put16(b, 1);
+  put16(b, uint32_t(bits));
+  put32(b, 0);  // BI_RGB
+  put32(b, image_size);
+  put32(b, 0);
+  put32(b, 0);
+  put32(b, colours);
+  put32(b, 0);
+}
+
+inline uint32_t row_bytes(int w, int bits) { return uint32_t(((w * bits + 31) / 32) * 4); }
+
+// Pixel rows, bottom row first, each padded to 32 bits.
+inline void pixel_rows(Bytes &b, const Canvas &c, int bits) {
+  uint32_t stride = row_bytes(c.w, bits);
+  for (int y = c.h - 1; y >= 0; --y) {
+    Bytes row(stride, 0);
+    for (int x = 0; x < c.w; ++x) {
+      uint32_t v = c.at(x, y);
+      if (bits == 8) {
+        row[size_t(x)] = uint8_t(v);
+      } else if (bits == 4) {
+        row[size_t(x / 2)] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
+      } else {
+        if (v & 1) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+      }
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+}
+
+// The standard 16-colour palette (RGBQUAD: blue, green, red, 0).
+inline const uint8_t kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                             {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                             {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                             {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+enum : uint8_t { BLACK = 0, DKGRAY = 8, LTGRAY = 7, WHITE = 15, NAVY = 4, BLUE = 12, TEAL = 6, CLEAR = 255 };
+
+inline void rgbquad(Bytes &b, uint8_t r, uint8_t g, uint8_t bl) {
+  b.push_back(bl);
+  b.push_back(g);
+  b.push_back(r);
+  b.push_back(0);
+}
+
+// A bitmap file: the file header before a DIB whose pixels start `bits_offset` bytes into it.
+inline Bytes bitmap_file(const Bytes &dib, uint32_t bits_offset) {
+  Bytes f;
+  f.push_back('B');
+  f.push_back('M');
+  put32(f, uint32_t(14 + dib.size()));
+  put32(f, 0);
+  put32(f, 14 + bits_offset);
+  f.insert(f.end(), dib.begin(), dib.end());
+  return f;
+}
+
+}  // namespace art
