@@ -2,6 +2,7 @@
 // the initial printer-sticky part (roots 0-1 without, roots 2-5 with the paper drawer, printer
 // memory and scanner), the print-rate record and the final word behind id 79.
 #include "tables.h"
+#include "fontres.h"
 #include "pcldata.h"
 #include "script_records.h"
 #include "uitables.h"
@@ -70,7 +71,7 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.iEMFCompliant = 1;
   m.iNumDataTypes = 2;
   m.pDataTypes = DataTypes;
-  m.pFontInfo = nullptr;        // the font description of the PCL core's tables
+  m.pFontInfo = &FontInfo;      // the font description of the PCL core's tables (tables_fonts.cpp)
   m.iWord57 = -1;
   m.iWord58 = -1;
   m.pPCLData = &PCLData;        // the PCL description (tables_pcl.cpp)

@@ -21,6 +21,9 @@ PLATTEST_API void RemoveMachine(const std::string &root);
 
 // Arms `call` (a function name, or a finer point such as "VirtualAlloc.commit") to fail after
 // `after` more successful calls, `count` times (-1: until cleared), reporting `error`.
+// The window manager's points: "RegisterClassW", "CreateWindowExW", "SetTimer",
+// "DeferWindowPos", "GetDC", "WindowSurface" (a top-level window's backing surface) and
+// "SavePng".
 PLATTEST_API void FailCall(const char *call, int after = 0, int count = 1,
                            DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 PLATTEST_API void ClearFailures();
@@ -53,6 +56,10 @@ PLATTEST_API void SetVirtualProvider(int max_reservations,
                                      VirtualPlacement placement = VirtualPlacement::System);
 // Reservations currently live (made by VirtualAlloc and not yet released).
 PLATTEST_API int LiveReservations();
+
+// Locks behind critical sections that are live in this process (initialised or first used
+// and not yet deleted or freed with their module's image).
+PLATTEST_API size_t CriticalSectionLocks();
 
 // ---- processes and the clock (kernel32/process.cpp, kernel32/clock.cpp) ----
 // WinExec hands each 8-bit command line and show state to this hook instead of starting a
@@ -100,7 +107,8 @@ struct SpoolerCall {
 };
 // The calls of every process on this machine, in order; only those named `call` when given.
 PLATTEST_API std::vector<SpoolerCall> SpoolerCalls(const char *call = nullptr);
-// The bytes a job spooled (its spool file, kept after printing until the machine is removed).
+// The bytes a job spooled (its spool file; after printing it stays only on a printer that keeps
+// printed jobs).
 // False when the job has none (unknown, or discarded by AbortPrinter).
 PLATTEST_API bool JobBytes(DWORD job, std::vector<BYTE> *bytes);
 // Empties a printer's port file (Windows path) under the lock the spooler writes it with.
@@ -114,6 +122,10 @@ PLATTEST_API size_t OpenPrinterHandles();
 PLATTEST_API size_t GdiObjectCount();
 // Live windows of the process (the desktop not counted), for the same kind of check.
 PLATTEST_API size_t WindowCount();
+
+// ---- fonts (fonts/) ----
+// Bytes of font files copied from memory (AddFontMemResourceEx) that the process still holds.
+PLATTEST_API size_t FontMemoryBytes();
 
 // ---- the graphics engine (engine/) ----
 // One call of an engine drawing service as a driver made it: EngBitBlt, EngCopyBits,

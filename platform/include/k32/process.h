@@ -95,3 +95,6 @@ WINBASEAPI void WINAPI GetStartupInfoA(LPSTARTUPINFOA startup_info);
 WINBASEAPI uintptr_t _beginthreadex(void *security, unsigned stack_size, unsigned(WINAPI *start)(void *),
                                     void *arglist, unsigned initflag, unsigned *thrdaddr);
 WINBASEAPI void _endthreadex(unsigned retval);
+
+// The process's environment variables (the POSIX environment of the process).
+WINBASEAPI DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
