@@ -147,7 +147,9 @@ void activate_window(HWND hwnd, bool) {
   SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hwnd) ? 1 : 0), reinterpret_cast<LPARAM>(old));
 }
 
-bool route_input_locked(Lock &lk, Queue &q, const InputEvent &ev, MSG *out, bool remove, bool hooks) {
+bool route_input_locked(Lock &lk, Queue &q, const InputEvent &queued, MSG *out, bool remove, bool hooks) {
+  // A copy: the event may be the queue's own front, which is removed below.
+  const InputEvent ev = queued;
   InputState &s = input_state_locked();
   auto pop = [&q]() {
     if (!q.input.empty()) q.input.pop_front();
