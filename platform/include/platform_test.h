@@ -21,6 +21,9 @@ PLATTEST_API void RemoveMachine(const std::string &root);
 
 // Arms `call` (a function name, or a finer point such as "VirtualAlloc.commit") to fail after
 // `after` more successful calls, `count` times (-1: until cleared), reporting `error`.
+// The window manager's points: "RegisterClassW", "CreateWindowExW", "SetTimer",
+// "DeferWindowPos", "GetDC", "WindowSurface" (a top-level window's backing surface) and
+// "SavePng".
 PLATTEST_API void FailCall(const char *call, int after = 0, int count = 1,
                            DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 PLATTEST_API void ClearFailures();

@@ -243,6 +243,21 @@ TEST_F(Input, ActivationMessagesAndTheAppActivatesOnce) {
   EXPECT_EQ(mine.size(), 3u);
 }
 
+TEST_F(Input, ClosingTheActivePopupActivatesItsOwner) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND popup = CreateWindowExW(0, kClass, u"P", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), popup);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), other) << "the next window of the thread";
+  ShowWindow(other, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
 TEST_F(Input, AnIconicWindowMayRefuseToOpen) {
   HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   ShowWindow(h, SW_MINIMIZE);
@@ -291,6 +306,22 @@ TEST_F(Input, KeyStateFollowsTheRetrievedKeysAndTheInjectedState) {
   BYTE keys[256];
   GetKeyboardState(keys);
   EXPECT_TRUE(keys[VK_SHIFT] & 0x80);
+}
+
+TEST_F(Input, OutsideTestsAnIdleLoopWaitsABoundedTimeThenWritesTheDebugOutput) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Unattended");
+  platui::SetStrictIdle(false);
+  setenv("VARKO_UI_IDLE_MS", "30", 1);
+  plattest::TakeDebugOutput();
+  bool closed = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_CLOSE) closed = true;
+    return false;
+  };
+  platui::RunModalLoop(dlg, [&] { return closed; });
+  unsetenv("VARKO_UI_IDLE_MS");
+  EXPECT_TRUE(closed) << "IDCANCEL unanswered, then WM_CLOSE";
+  EXPECT_NE(plattest::TakeDebugOutput().find("Unattended"), std::string::npos);
 }
 
 }  // namespace
