@@ -9,6 +9,7 @@
 #include "core/faults.h"
 #include "core/text.h"
 #include "kernel32/clock.h"
+#include "user32/dialogs.h"
 #include "user32/wm.h"
 
 using namespace plat;
@@ -69,6 +70,8 @@ bool dispatch_one() {
       return false;
     }
   }
+  // The innermost modal dialog of the thread handles its keyboard first.
+  if (modal_dialog_filter(&m)) return true;
   TranslateMessage(&m);
   DispatchMessageW(&m);
   return true;
@@ -138,11 +141,21 @@ void RunModalLoop(HWND window, const std::function<bool()> &ended, const std::fu
     my_queue_locked().modal_depth++;
   }
   auto done = [&]() { return (ended && ended()) || !IsWindow(window); };
+  bool was_busy = true;
   while (!done()) {
-    if (dispatch_one()) continue;
+    if (dispatch_one()) {
+      was_busy = true;
+      continue;
+    }
     {
       Lock lk(wm_mutex());
       if (my_queue_locked().quit) break;
+    }
+    // Going idle: a dialog's owner hears WM_ENTERIDLE once, and may post work.
+    if (was_busy) {
+      was_busy = false;
+      modal_dialog_idle(window);
+      continue;
     }
     // Idle: the first matching action runs once.
     HWND top = GetActiveWindow();
