@@ -372,6 +372,26 @@ TEST_F(Painting, EdgesUseTheThreeDimensionalColours) {
   ReleaseDC(h, dc);
 }
 
+TEST_F(Painting, FrameControlsAndTheWholeDesktop) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 50, 60, 40, 40);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  RECT check{0, 0, 13, 13};
+  EXPECT_TRUE(DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
+  EXPECT_EQ(GetPixel(dc, 6, 6), GetSysColor(COLOR_WINDOWTEXT)) << "the mark";
+  EXPECT_EQ(GetPixel(dc, 0, 6), GetSysColor(COLOR_BTNSHADOW)) << "the sunken box";
+  RECT push{15, 0, 35, 20};
+  EXPECT_TRUE(DrawFrameControl(dc, &push, DFC_BUTTON, DFCS_BUTTONPUSH));
+  EXPECT_EQ(GetPixel(dc, 25, 10), GetSysColor(COLOR_BTNFACE));
+  EXPECT_FALSE(DrawFrameControl(dc, &push, 99, 0));
+  ReleaseDC(h, dc);
+  platui::Picture desk = platui::CaptureWindow(nullptr);
+  ASSERT_EQ(desk.width, 1024);
+  ASSERT_EQ(desk.height, 768);
+  platui::Picture own = platui::CaptureWindow(h, true);
+  EXPECT_EQ(desk.at(50 + 6, 60 + 6), own.at(6, 6));
+}
+
 TEST_F(Painting, CallsFailOnDemand) {
   HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
   plattest::FailCall("GetDC");

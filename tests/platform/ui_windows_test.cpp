@@ -452,6 +452,35 @@ TEST_F(WindowTest, SetParentMovesAWindowBetweenParents) {
   EXPECT_EQ(SetParent(b, child), nullptr) << "a window cannot go below its own child";
 }
 
+TEST_F(WindowTest, DefaultProcedureAnswers) {
+  HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  RECT w;
+  GetWindowRect(h, &w);
+  auto hit = [h](LONG x, LONG y) { return DefWindowProcW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+  int frame = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_EQ(hit(w.left + 100, w.top + frame + cap / 2), HTCAPTION);
+  EXPECT_EQ(hit(w.left + frame + 3, w.top + frame + cap / 2), HTSYSMENU);
+  EXPECT_EQ(hit(w.right - frame - 3, w.top + frame + cap / 2), HTCLOSE);
+  EXPECT_EQ(hit(w.left + 1, w.top + 50), HTLEFT);
+  EXPECT_EQ(hit(w.right - 1, w.bottom - 1), HTBOTTOMRIGHT);
+  EXPECT_EQ(hit(w.left + 100, w.top + 80), HTCLIENT);
+  EXPECT_EQ(hit(w.left - 5, w.top), HTNOWHERE);
+  HDC dc = GetDC(h);
+  EXPECT_EQ(DefWindowProcW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
+            reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)));
+  EXPECT_EQ(DefWindowProcW(h, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0),
+            reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(h, dc);
+  HICON icon = LoadIconW(nullptr, IDI_INFORMATION);
+  EXPECT_EQ(SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+  EXPECT_EQ(SendMessageW(h, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(SendMessageW(h, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(DefWindowProcW(h, WM_QUERYOPEN, 0, 0), TRUE);
+  SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(h)) << "SC_CLOSE, then WM_CLOSE, then DestroyWindow";
+}
+
 TEST(Rectangles, ArithmeticWithExclusiveEdges) {
   RECT a{0, 0, 10, 10}, b{5, 5, 15, 15}, r;
   EXPECT_TRUE(IntersectRect(&r, &a, &b));
