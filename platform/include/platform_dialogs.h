@@ -21,3 +21,28 @@ PLATUI_API WindowPredicate ByTemplateName(const std::u16string &name);
 PLATUI_API void SetDialogFontUnits(int x, int y);
 
 }  // namespace platui
+
+namespace plattest {
+
+// One message box as it was asked and answered.
+struct MessageBoxCall {
+  HWND owner = nullptr;
+  std::u16string text, caption;  // the caption as shown ("Error" for NULL)
+  UINT flags = 0;
+  DWORD thread = 0;
+  int answer = 0;
+};
+
+// The answers the next message boxes give, in order (IDOK, IDYES ...); an empty queue answers
+// each box's default button. An answer a box cannot give is a test failure, and the box gives
+// its default button instead.
+PLATUI_API void ScriptMessageBoxes(const std::vector<int> &answers);
+// Or an answer per call (0: the default button); replaces the queue while set.
+PLATUI_API void SetMessageBoxAnswerer(std::function<int(const MessageBoxCall &call)> answerer);
+// Every box since the last ClearMessageBoxCalls, in order of their answers.
+PLATUI_API std::vector<MessageBoxCall> MessageBoxCalls();
+PLATUI_API void ClearMessageBoxCalls();
+// The beeps asked for (MessageBeep's argument each).
+PLATUI_API std::vector<UINT> MessageBeeps();
+
+}  // namespace plattest

@@ -468,10 +468,21 @@ void modal_dialog_idle(HWND window) {
     SendNotifyMessageW(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(window));
 }
 
+bool modal_dialog_own_idle(HWND window) {
+  if (t_modal.empty() || t_modal.back() != window) return false;
+  auto info = dialog_info(window);
+  if (!info || !info->own_idle) return false;
+  std::function<void()> f = std::move(info->own_idle);
+  info->own_idle = nullptr;
+  f();
+  return true;
+}
+
 void reset_dialogs() {
   Registry &r = registry();
   std::lock_guard<std::mutex> g(r.mu);
   r.font_units_x = r.font_units_y = 0;
+  reset_message_boxes();
 }
 
 }  // namespace plat::ui

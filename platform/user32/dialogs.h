@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ struct DialogInfo {
   INT_PTR result = 0;
   int template_id = 0;          // an ordinal template's id, else 0
   std::u16string template_name;  // a named template's name
+  std::function<void()> own_idle;  // how the dialog answers itself when its loop goes idle
 };
 
 // The dialog record of a window made by the dialog manager, or nullptr.
@@ -52,7 +54,10 @@ void enable_window_async(HWND hwnd, bool enable);
 // WM_ENTERIDLE to the owner when the loop of a dialog goes idle.
 bool modal_dialog_filter(MSG *msg);
 void modal_dialog_idle(HWND window);
+// Runs (once) the answer of the innermost modal dialog that answers itself; false when none.
+bool modal_dialog_own_idle(HWND window);
 
 void reset_dialogs();
+void reset_message_boxes();
 
 }  // namespace plat::ui

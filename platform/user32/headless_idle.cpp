@@ -165,6 +165,8 @@ void RunModalLoop(HWND window, const std::function<bool()> &ended, const std::fu
       action(top);
       continue;
     }
+    // A dialog that answers itself (a message box's scripted answer) does so now.
+    if (modal_dialog_own_idle(window)) continue;
     // A timer that can fall due: wait for it (real time), or jump to it (auto-advance).
     uint64_t due = 0;
     bool timer;
@@ -268,6 +270,21 @@ void AdvanceClock(DWORD ms) {
 namespace plat::ui {
 
 void note_debug(const std::string &line) { plat::debug_append((line + "\n").c_str()); }
+
+void report_ui_failure(const std::string &diagnostic) {
+  std::function<void(const std::string &)> on_failure;
+  bool strict;
+  {
+    IdleState &s = idle();
+    std::lock_guard<std::mutex> g(s.mu);
+    strict = s.strict;
+    on_failure = s.on_failure;
+  }
+  if (strict && on_failure)
+    on_failure(diagnostic);
+  else
+    note_debug(diagnostic);
+}
 
 void reset_idle() {
   IdleState &s = idle();
