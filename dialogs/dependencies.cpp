@@ -1,4 +1,4 @@
-// Dependency-triggered pop-up dialogs and the extraction of the settings a program reads.
+// Dependency-triggered pop-up dialogs, run modally from the language module's templates, and the extraction of the settings a program reads.
 //
 // Settled here for the extraction: the operand of -41 (a pushed literal) and the operator -31
 // (the caller's argument) read no setting and add nothing; the operand of -13 (the length of
@@ -10,9 +10,6 @@
 #include "engine_heap.h"
 #include "value_store.h"
 
-DLGPROC g_popupDialogProc = nullptr;
-PFN_PopupDialogBox g_popupDialogBox = nullptr;
-
 void EvaluateDIChangedDependencies(DI *di) {
   if (!di || !di->pConfig) return;
   const auto *list = static_cast<const DialogList *>(DoUIGetDialogList(di->pConfig, di->pDoUIData));
@@ -23,9 +20,8 @@ void EvaluateDIChangedDependencies(DI *di) {
     CopyDICurrentToOld(di);  // the present state counts as accepted
     // The owner is the frame, or the pop-up that is open, so a nested dialog never re-enables
     // the frame under an open one.
-    if (g_popupDialogBox)
-      g_popupDialogBox(di->hLangInstance, MAKEINTRESOURCEW(d.tab.iTemplateId), di->hOwner, g_popupDialogProc,
-                       reinterpret_cast<LPARAM>(&d));
+    DialogBoxParamW(di->hLangInstance, MAKEINTRESOURCEW(d.tab.iTemplateId), di->hOwner, DialogProc,
+                    reinterpret_cast<LPARAM>(&d));
     return;
   }
 }

@@ -511,3 +511,62 @@ TEST(EngineStrings, DecimalParsers) {
   EXPECT_EQ(GetUInt(&p, 0), 42u);
   EXPECT_EQ(*p, u'x');
 }
+
+TEST_F(EngineTest, AListedControlStaysDisabledWithoutReasons) {
+  HWND page = MakePage({21});
+  HWND w = GetDlgItem(page, 21);
+  Control c = MakeControl(UICT_CHECKBOX, 21);
+  c.iCallbackId = 4;
+  HGLOBAL bits = GlobalAlloc(GHND, 8);
+  ASSERT_NE(bits, nullptr);
+  static_cast<BYTE *>(GlobalLock(bits))[21 / 8] = 1 << (21 % 8);
+  GlobalUnlock(bits);
+  di_->hDisabledList = bits;
+  di_->iDisabledListSize = 8;
+  g_events.clear();
+  ControlHideDisable(page, &c, di_);
+  EXPECT_FALSE(IsWindowEnabled(w));
+  ControlHideDisable(page, &c, di_);
+  EXPECT_FALSE(IsWindowEnabled(w)) << "its disable dependency does not hold, yet it stays disabled";
+  EXPECT_TRUE(g_events.empty()) << "no reason 3 or 4";
+  di_->hDisabledList = nullptr;
+  GlobalFree(bits);
+  ControlHideDisable(page, &c, di_);
+  EXPECT_TRUE(IsWindowEnabled(w));
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].event.iReason, UIREASON_ENABLED);
+}
+
+TEST_F(EngineTest, DefaultsListAndTheRunsRecord) {
+  const SETTINGREF a = MakeSettingRef(SREF_SECTION_DOC, 40), b = MakeSettingRef(SREF_SECTION_DOC, 44),
+                   g1 = MakeSettingRef(SREF_SECTION_SS, 8), g2 = MakeSettingRef(SREF_SECTION_SS, 12);
+  Group groups[3] = {};
+  groups[0].setting = g1;
+  groups[0].fDefaults = 1;
+  groups[1].setting = g2;  // not flagged
+  groups[2].setting = SREF_NONE;
+  groups[2].fDefaults = 1;
+  Control controls[4] = {MakeControl(UICT_CHECKBOX, 1), MakeControl(UICT_EDIT, 2), MakeControl(UICT_HTMLCONTROL, 3),
+                         MakeControl(UICT_TEXT, 4)};
+  controls[0].setting = a;
+  controls[0].fDefaults = 1;
+  controls[1].setting = b;  // no defaults flag
+  controls[2].iNumEntries = 3;
+  controls[2].pEntries = groups;
+  controls[3].fDefaults = 1;  // no setting
+  SETTINGREF list[16];
+  EXPECT_EQ(DefaultsList(4, controls, list, 16), 2);
+  EXPECT_EQ(list[0], a);
+  EXPECT_EQ(list[1], g1);
+  EXPECT_EQ(list[2], 0u);
+  // GetDICopyDI reads the run's settings record of the first page, 0 without one.
+  std::vector<BYTE> runRecord(kCopySize, 0);
+  const LONG seven = 7;
+  std::memcpy(runRecord.data() + 40, &seven, 4);
+  PageInit first{};
+  first.pSettings = reinterpret_cast<CDEVMODE *>(runRecord.data());
+  EXPECT_EQ(GetDICopyDI(di_, a), 0);
+  di_->pFirstPage = &first;
+  EXPECT_EQ(GetDICopyDI(di_, a), 7);
+  EXPECT_EQ(GetDICopyDI(di_, MakeSettingRef(SREF_SECTION_DOC, kCopySize)), 0);
+}
