@@ -63,6 +63,28 @@ TEST_F(Painting, OverlappingChildrenStackByClipSiblings) {
   }
 }
 
+TEST_F(Painting, AClippingStyleAddedAtRunTimeIsHonoured) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND upper = Child(top, 1, 10, 10, 40, 40);
+  HWND lower = Child(top, 2, 30, 30, 40, 40);
+  fill[upper] = RGB(255, 0, 0);
+  fill[lower] = RGB(0, 0, 255);
+  platui::PumpUntilIdle();
+  SetWindowLongW(lower, GWL_STYLE, GetWindowLongW(lower, GWL_STYLE) | WS_CLIPSIBLINGS);
+  RedrawWindow(upper, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kRed);
+  SetWindowLongW(lower, GWL_STYLE, GetWindowLongW(lower, GWL_STYLE) & ~WS_CLIPSIBLINGS);
+  RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kBlue);
+  // The parent clips its children once WS_CLIPCHILDREN is set.
+  SetWindowLongW(top, GWL_STYLE, GetWindowLongW(top, GWL_STYLE) | WS_CLIPCHILDREN);
+  fill[top] = RGB(0, 255, 0);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kBlue);
+  EXPECT_EQ(PixelAt(top, top, 90, 90), 0x00FF00u);
+}
+
 TEST_F(Painting, EraseComesBeforePaintOnlyWhenAsked) {
   HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   platui::PumpUntilIdle();

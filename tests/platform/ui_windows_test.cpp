@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace uitest;
@@ -440,6 +441,25 @@ TEST_F(WindowTest, InspectionFindsWindowsAndDumpsTheTree) {
             "RecordingWindow id=0 WS_POPUP|WS_VISIBLE|WS_CAPTION (10,20)-(110,80) visible enabled \"Job review\"\n"
             "  RecordingWindow id=1 WS_CHILD|WS_VISIBLE|WS_TABSTOP (18,47)-(58,67) visible enabled \"OK\"\n"
             "  RecordingWindow id=2 WS_CHILD|WS_DISABLED (63,47)-(103,67) hidden disabled \"Cancel\"\n");
+}
+
+TEST_F(WindowTest, EnumerationsWalkTheTree) {
+  HWND top = Top();
+  HWND a = Child(top, 1, 0, 0, 10, 10);
+  HWND aa = Child(a, 2, 0, 0, 5, 5);
+  HWND b = Child(top, 3, 0, 0, 10, 10);
+  std::vector<HWND> seen;
+  auto collect = [](HWND h, LPARAM lp) -> BOOL {
+    reinterpret_cast<std::vector<HWND> *>(lp)->push_back(h);
+    return TRUE;
+  };
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen, (std::vector<HWND>{a, aa, b}));
+  seen.clear();
+  EnumWindows(collect, reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), top), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), a), 0) << "top-level windows only";
+  EXPECT_EQ(GetAncestor(aa, GA_ROOT), top);
 }
 
 TEST_F(WindowTest, SetParentMovesAWindowBetweenParents) {
