@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/dlgres.h"
-#include "ui_fixture.h"
+#include "dialog_fixture.h"
 
 namespace {
 
@@ -36,25 +35,7 @@ INT_PTR CALLBACK HelpProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-class HelpShellMediaTest : public uitest::WindowTest {
- protected:
-  void SetUp() override {
-    uitest::WindowTest::SetUp();
-    mod_ = LoadLibraryW(win(std::string(LDRTEST_DIR) + "/DLGRES.DLL").c_str());
-    ASSERT_NE(mod_, nullptr);
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"DlgTestCustom";
-    ASSERT_NE(RegisterClassW(&wc), 0);
-  }
-  void TearDown() override {
-    uitest::WindowTest::TearDown();
-    UnregisterClassW(u"DlgTestCustom", nullptr);
-    if (mod_) FreeLibrary(mod_);
-  }
-  HMODULE mod_ = nullptr;
-};
+using HelpShellMediaTest = uitest::DialogFixture;
 
 TEST_F(HelpShellMediaTest, F1InADialogRecordsTheHelpIds) {
   platui::OnModalIdle(platui::ByTemplateId(IDD_CLASSIC), [](HWND) { platui::PressKey(VK_F1); });
