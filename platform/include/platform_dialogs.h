@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platui {
@@ -44,5 +45,57 @@ PLATUI_API std::vector<MessageBoxCall> MessageBoxCalls();
 PLATUI_API void ClearMessageBoxCalls();
 // The beeps asked for (MessageBeep's argument each).
 PLATUI_API std::vector<UINT> MessageBeeps();
+
+}  // namespace plattest
+
+namespace plattest {
+
+// One WinHelpW call. For HELP_WM_HELP and HELP_CONTEXTMENU the id pairs up to their 0, 0 end,
+// at most kHelpPairsBound of them; `cut` when the table had no end within the bound.
+constexpr size_t kHelpPairsBound = 256;
+struct HelpCall {
+  HWND hwnd = nullptr;
+  std::u16string file;
+  UINT command = 0;
+  ULONG_PTR data = 0;
+  std::vector<std::pair<DWORD, DWORD>> pairs;
+  bool cut = false;
+};
+PLATUI_API std::vector<HelpCall> HelpCalls();
+PLATUI_API void ClearHelpCalls();
+
+}  // namespace plattest
+
+namespace plattest {
+
+// One ShellExecuteW call and its answer (above 32 is success).
+struct ShellExecuteCall {
+  HWND hwnd = nullptr;
+  std::u16string operation, file, parameters, directory;
+  int show = 0;
+  INT_PTR answer = 0;
+};
+// The hook answers instead of the shell (NULL: none; then nothing is started and the answer is
+// SE_ERR_NOASSOC).
+PLATUI_API void SetShellExecuteHook(std::function<INT_PTR(const ShellExecuteCall &call)> hook);
+PLATUI_API std::vector<ShellExecuteCall> ShellExecuteCalls();
+PLATUI_API void ClearShellExecuteCalls();
+
+}  // namespace plattest
+
+namespace plattest {
+
+// One media command and its answer. `from`, `to` are the play or seek positions when given.
+struct MciCall {
+  UINT device = 0;
+  UINT command = 0;
+  DWORD_PTR flags = 0;
+  DWORD from = 0, to = 0;
+  DWORD result = 0;
+};
+PLATUI_API std::vector<MciCall> MciCalls();
+PLATUI_API void ClearMciCalls();
+// The next `command` (MCI_OPEN ...) fails with `error`.
+PLATUI_API void ScriptMciError(UINT command, DWORD error);
 
 }  // namespace plattest

@@ -31,6 +31,7 @@ const plat::BuiltinExport kDialogExports[] = {
     USER32_EXPORT(SendDlgItemMessageW),
     USER32_EXPORT(SetDlgItemInt),
     USER32_EXPORT(SetDlgItemTextW),
+    USER32_EXPORT(WinHelpW),
 };
 
 struct Registration {

@@ -483,6 +483,9 @@ void reset_dialogs() {
   std::lock_guard<std::mutex> g(r.mu);
   r.font_units_x = r.font_units_y = 0;
   reset_message_boxes();
+  reset_help();
+  reset_shell();
+  reset_media();
 }
 
 }  // namespace plat::ui

@@ -59,5 +59,9 @@ bool modal_dialog_own_idle(HWND window);
 
 void reset_dialogs();
 void reset_message_boxes();
+// The records, scripts and hooks of help, the shell and media, cleared with the look.
+void reset_help();
+void reset_shell();
+void reset_media();
 
 }  // namespace plat::ui

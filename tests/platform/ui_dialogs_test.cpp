@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/dlgres.h"
-#include "ui_fixture.h"
+#include "dialog_fixture.h"
 
 namespace {
 
@@ -180,32 +179,25 @@ std::vector<Item> read_items(const BYTE *p, size_t n) {
   return out;
 }
 
-class DialogTest : public uitest::WindowTest {
+class DialogTest : public uitest::DialogFixture {
  protected:
   void SetUp() override {
-    uitest::WindowTest::SetUp();
     g_trace = Trace();
-    mod_ = LoadLibraryW(win(std::string(LDRTEST_DIR) + "/DLGRES.DLL").c_str());
-    ASSERT_NE(mod_, nullptr);
+    custom_proc_ = PlainControlProc;
+    uitest::DialogFixture::SetUp();
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;  // the templates live in another module
-    wc.lpfnWndProc = PlainControlProc;
-    wc.lpszClassName = u"DlgTestCustom";
-    ASSERT_NE(RegisterClassW(&wc), 0);
+    wc.lpfnWndProc = KeyControlProc;
     for (const char16_t *n : kKeyClasses) {
-      wc.lpfnWndProc = KeyControlProc;
       wc.lpszClassName = n;
       ASSERT_NE(RegisterClassW(&wc), 0);
     }
   }
   void TearDown() override {
-    uitest::WindowTest::TearDown();
-    UnregisterClassW(u"DlgTestCustom", nullptr);
+    uitest::DialogFixture::TearDown();
     for (const char16_t *n : kKeyClasses) UnregisterClassW(n, nullptr);
-    if (mod_) FreeLibrary(mod_);
     g_trace = Trace();
   }
-  HMODULE mod_ = nullptr;
 };
 
 TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {

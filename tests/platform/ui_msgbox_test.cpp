@@ -14,33 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "modules/dlgres.h"
-#include "ui_fixture.h"
+#include "dialog_fixture.h"
 
 namespace {
 
-std::u16string win(const std::string &posix) { return plattest::MapToWindows(posix); }
-
-class MessageBoxTest : public uitest::WindowTest {
- protected:
-  void SetUp() override {
-    uitest::WindowTest::SetUp();
-    plattest::ClearMessageBoxCalls();
-    mod_ = LoadLibraryW(win(std::string(LDRTEST_DIR) + "/DLGRES.DLL").c_str());
-    ASSERT_NE(mod_, nullptr);
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"DlgTestCustom";
-    ASSERT_NE(RegisterClassW(&wc), 0);
-  }
-  void TearDown() override {
-    uitest::WindowTest::TearDown();
-    UnregisterClassW(u"DlgTestCustom", nullptr);
-    if (mod_) FreeLibrary(mod_);
-  }
-  HMODULE mod_ = nullptr;
-};
+using MessageBoxTest = uitest::DialogFixture;
 
 // A fixture dialog whose next question depends on the answer to the last.
 std::vector<std::string> g_steps;
