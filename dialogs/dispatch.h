@@ -74,6 +74,9 @@ const MessageDispatch *StandardFindDispatch(LONG type);
 // result is 1 when every call succeeded.
 BOOL RegisterControls(HMODULE module, const WCHAR *baseName);
 BOOL UnRegisterControls(HMODULE module, const WCHAR *baseName);
+// The same over any table of entries.
+BOOL RegisterControlsIn(const MessageDispatch *table, int count, HMODULE module, const WCHAR *baseName);
+BOOL UnRegisterControlsIn(const MessageDispatch *table, int count, HMODULE module, const WCHAR *baseName);
 
 // ---- dispatchers ------------------------------------------------------------------------
 LONG DispatchInit(HWND page, const Control *, DI *, BOOL first);

@@ -77,20 +77,26 @@ const MessageDispatch *StandardFindDispatch(LONG type) {
   return nullptr;
 }
 
-BOOL RegisterControls(HMODULE module, const WCHAR *baseName) {
+BOOL RegisterControlsIn(const MessageDispatch *table, int count, HMODULE module, const WCHAR *baseName) {
   BOOL result = TRUE;
-  for (const MessageDispatch &d : StandardMessageDispatch) {
-    result = d.RegisterClass ? d.RegisterClass(module, baseName) : TRUE;
-    if (!result) break;
-  }
+  for (int i = 0; i < count && result; ++i)
+    result = table[i].RegisterClass ? table[i].RegisterClass(module, baseName) : TRUE;
   return result;
 }
 
 // Every entry, even after one fails: a class left registered would keep a procedure in an
 // unloaded module.
-BOOL UnRegisterControls(HMODULE module, const WCHAR *baseName) {
+BOOL UnRegisterControlsIn(const MessageDispatch *table, int count, HMODULE module, const WCHAR *baseName) {
   BOOL result = TRUE;
-  for (const MessageDispatch &d : StandardMessageDispatch)
-    if (d.UnRegisterClass && !d.UnRegisterClass(module, baseName)) result = FALSE;
+  for (int i = 0; i < count; ++i)
+    if (table[i].UnRegisterClass && !table[i].UnRegisterClass(module, baseName)) result = FALSE;
   return result;
+}
+
+BOOL RegisterControls(HMODULE module, const WCHAR *baseName) {
+  return RegisterControlsIn(StandardMessageDispatch, NumStandardMessageDispatch, module, baseName);
+}
+
+BOOL UnRegisterControls(HMODULE module, const WCHAR *baseName) {
+  return UnRegisterControlsIn(StandardMessageDispatch, NumStandardMessageDispatch, module, baseName);
 }

@@ -570,3 +570,33 @@ TEST_F(EngineTest, DefaultsListAndTheRunsRecord) {
   EXPECT_EQ(GetDICopyDI(di_, a), 7);
   EXPECT_EQ(GetDICopyDI(di_, MakeSettingRef(SREF_SECTION_DOC, kCopySize)), 0);
 }
+
+namespace {
+std::vector<int> g_classCalls;
+template <int N, BOOL R>
+BOOL ClassCall(HMODULE, const WCHAR *base) {
+  EXPECT_EQ(std::u16string(base), u"VARKO5C");
+  g_classCalls.push_back(N);
+  return R;
+}
+}  // namespace
+
+// Registration stops at the first class that fails (an empty slot counts as success);
+// unregistration goes through every entry, so no class keeps a procedure of an unloaded module.
+TEST(EngineClasses, RegisterStopsUnregisterGoesThroughEvery) {
+  MessageDispatch table[4] = {};
+  table[0].RegisterClass = ClassCall<0, TRUE>;
+  table[0].UnRegisterClass = ClassCall<10, TRUE>;
+  table[2].RegisterClass = ClassCall<2, FALSE>;
+  table[2].UnRegisterClass = ClassCall<12, FALSE>;
+  table[3].RegisterClass = ClassCall<3, TRUE>;
+  table[3].UnRegisterClass = ClassCall<13, TRUE>;
+  EXPECT_FALSE(RegisterControlsIn(table, 4, nullptr, u"VARKO5C"));
+  EXPECT_EQ(g_classCalls, (std::vector<int>{0, 2}));
+  g_classCalls.clear();
+  EXPECT_FALSE(UnRegisterControlsIn(table, 4, nullptr, u"VARKO5C"));
+  EXPECT_EQ(g_classCalls, (std::vector<int>{10, 12, 13}));
+  g_classCalls.clear();
+  EXPECT_TRUE(RegisterControlsIn(table, 2, nullptr, u"VARKO5C"));
+  EXPECT_TRUE(UnRegisterControlsIn(table, 2, nullptr, u"VARKO5C"));
+}

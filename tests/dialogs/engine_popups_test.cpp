@@ -101,3 +101,28 @@ TEST_F(Popups, AnEmptyListOrNoChangeDoesNothing) {
   EXPECT_EQ(*Counter(di_->pOld, &CDEVMODE_SS::CustomButton), 0u) << "nothing was accepted";
   EvaluateDIChangedDependencies(nullptr);
 }
+
+// Entry 20 from any window of the sheet runs the same pass on the sheet's DI.
+TEST_F(Popups, Entry20FromAWindowOfTheSheet) {
+  HGLOBAL handle = GlobalAlloc(GHND, DIBlockSize(sizeof(CDEVMODE)));
+  ASSERT_NE(handle, nullptr);
+  DI *sheet = DIFormat(GlobalLock(handle), sizeof(CDEVMODE));
+  sheet->pConfig = &config_;
+  sheet->hLangInstance = lang_;
+  sheet->hOwner = frame_;
+  g_di = sheet;
+  ASSERT_TRUE(SetPropW(frame_, u"QL_UI_PS", handle));
+  HWND child = CreateWindowExW(0, u"static", u"page", WS_CHILD, 0, 0, 10, 10, frame_, nullptr, nullptr, nullptr);
+  *Counter(sheet->pCurrent, &CDEVMODE_SS::CustomButton) = 2;
+  int runs = 0;
+  platui::OnModalIdle(platui::AnyWindow(), [&](HWND top) {
+    ++runs;
+    SendMessageW(top, WM_COMMAND, IDCANCEL, 0);
+  });
+  infEvaluateChangedDependencies(child);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(*Counter(sheet->pOld, &CDEVMODE_SS::CustomButton), 2u);
+  RemovePropW(frame_, u"QL_UI_PS");
+  GlobalUnlock(handle);
+  GlobalFree(handle);
+}
