@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "sheet_info.h"
+#include "uievent.h"
 
 namespace bridge {
 
@@ -136,11 +137,6 @@ class LockedDI {
 
 // UICB_COPY: 1 the old copy, anything else the current one.
 constexpr LONG UICB_COPY_OLD = 1;
-
-struct PAGEHANDLEPAIR {
-  LONG_PTR iCallbackId;
-  HWND hWnd;
-};
 
 LONG infEnumPageHandles(HWND page, void *pairs);
 LONG infGetUICBIndex(HWND window, LONG code, LONG copy);

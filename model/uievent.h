@@ -54,5 +54,13 @@ struct messageCallbackTooltip {
   LONG_PTR lAnswer;
 };
 
+// One pair of the user-interface table's entry 11 (the printer interface DLL forwards it as
+// EnumPageWindowHandles): a control's model callback id and its window on the page, in the
+// page's control order.
+struct PAGEHANDLEPAIR {
+  LONG_PTR iCallbackId;
+  HWND hWnd;
+};
+
 // The model-side callback that receives the record (the MCB's control-event hook).
 typedef LONG_PTR (*PFN_CONTROLEVENT)(messageCallback *event);

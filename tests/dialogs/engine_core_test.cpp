@@ -462,6 +462,9 @@ TEST_F(EngineTest, StringsWithRedirection) {
       {fall, 106, u"12abc"},
       {fall, 107, u"replaced"},
       {nullptr, 100, u"language 100"},
+      {fall, 65536 + 9, u"fall,long eight-twelve"},  // long strings redirect to long strings
+      {fall, 65536 + 7, u"long seven"},
+      {nullptr, 65536 + 812, u"long eight-twelve"},
       {nullptr, 105, u""},
       {fall, 999, u""},
   };
@@ -480,6 +483,11 @@ TEST_F(EngineTest, StringsWithRedirection) {
   EXPECT_EQ(std::u16string(s0), u"eight-twelve");
   EXPECT_EQ(std::u16string(s1), u"two-ten");
   EXPECT_EQ(std::u16string(s2), u"");
+  EXPECT_EQ(std::u16string(GetString(di_, lang, 65536 + 7, 0)), u"long seven");
+  EXPECT_EQ(std::u16string(GetString(di_, lang, 65536, 0)), u"") << "65536 itself is an ordinary id";
+  WCHAR small[5];
+  EXPECT_EQ(LoadLongString(lang, 65536 + 7, small, 5), 4) << "cut at the maximum";
+  EXPECT_EQ(std::u16string(small), u"long");
   // A replacement longer than a slot is cut at the slot.
   std::u16string huge(5000, u'x');
   ASSERT_TRUE(AddReplacedResource(di_, RT_KIND_TEXT, 108, huge.c_str(), static_cast<LONG>((huge.size() + 1) * 2)));
