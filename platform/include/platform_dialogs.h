@@ -20,6 +20,10 @@ PLATUI_API bool PressButton(HWND dialog, int id);
 PLATUI_API WindowPredicate ByTemplateName(const std::u16string &name);
 // Dialog base units every dialog font gets from now on (0, 0: measured from the font, the default).
 PLATUI_API void SetDialogFontUnits(int x, int y);
+// Chooses a menu item as the mouse would: WM_INITMENU, WM_INITMENUPOPUP, then WM_SYSCOMMAND for
+// an item of the window's system menu or WM_COMMAND for one of its menu bar. False (and nothing
+// delivered after the pop-up's initialisation) for a missing, disabled or greyed item.
+PLATUI_API bool ChooseMenuItem(HWND hwnd, UINT id);
 
 }  // namespace platui
 

@@ -325,7 +325,15 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate &t, HWND owner, DLGP
     if (info->own_font) DeleteObject(info->font);
     return nullptr;
   }
-  HMENU menu = nullptr;  // menu bars of templates come with the menus
+  HMENU menu = nullptr;
+  if (!child && t.menu.present) {
+    menu = LoadMenuW(instance, t.menu.is_ordinal ? MAKEINTRESOURCEW(t.menu.ordinal) : t.menu.text.c_str());
+    if (!menu) {
+      if (info->own_font) DeleteObject(info->font);
+      note_debug("dialog menu could not be loaded");
+      return nullptr;
+    }
+  }
 
   // The client area in dialog units, then the window around it.
   RECT rc{t.x, t.y, t.x + t.cx, t.y + t.cy};
@@ -365,6 +373,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate &t, HWND owner, DLGP
                              child ? nullptr : menu, instance, reinterpret_cast<LPVOID>(param));
   t_creating = outer;
   if (!dlg) {
+    if (menu) DestroyMenu(menu);
     if (info->own_font) DeleteObject(info->font);
     note_debug("dialog window of class " + to_utf8(cls) + " could not be made");
     return nullptr;
