@@ -4,8 +4,9 @@
 //   a time; a source of another format is first reduced to bits through the translation,
 //   one row at a time. ROP3s work bit by bit, so only bit 0 of a source, pattern or colour
 //   value counts on a 1-bpp target. Two cases go faster still: a glyph (a mask of at most
-//   64 pixels a row with a solid colour over the target) takes one word per row with its
-//   shifts and edge masks worked out once, and a solid fill sets the inner bytes at once.
+//   128 pixels a row with a solid colour over the target) takes one or two words per row
+//   with its shifts and edge masks worked out once, and a solid fill sets the inner bytes at
+//   once.
 // - 8, 16, 24 and 32-bpp targets with a solid brush or none: the source row translated once,
 //   pixels addressed directly, and 64 mask bits read at a time (runs of pixels a mask leaves
 //   alone are skipped); a fill that does not read the target stores one value.
