@@ -235,3 +235,17 @@ WINUSERAPI BOOL WINAPI SetMenu(HWND hwnd, HMENU menu);
 WINUSERAPI HMENU WINAPI GetMenu(HWND hwnd);
 WINUSERAPI BOOL WINAPI DrawMenuBar(HWND hwnd);
 WINUSERAPI BOOL WINAPI IsMenu(HMENU menu);
+
+// The combo-box and list-box messages the file dialog sends to its lists.
+#ifndef CBN_SELCHANGE
+#define CBN_SELCHANGE 1
+#endif
+#ifndef CB_ADDSTRING
+#define CB_ADDSTRING 0x0143
+#define CB_GETCURSEL 0x0147
+#define CB_SETCURSEL 0x014E
+#endif
+#ifndef LB_ADDSTRING
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#endif
