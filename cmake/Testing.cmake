@@ -9,7 +9,8 @@ function(varko_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE platform platform_testsupport GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE VARKO_DRIVER_DIR="${VARKO_DRIVER_DIR}"
-                             VARKO_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+                             VARKO_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+                             VARKO_TEST_SRC_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(${T_NAME} PROPERTIES BUILD_RPATH "${VARKO_DRIVER_DIR}")
   if(T_DEPENDS)
     add_dependencies(${T_NAME} ${T_DEPENDS})

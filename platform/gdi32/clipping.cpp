@@ -14,6 +14,8 @@ namespace plat::gdi {
 
 raster::Region dc_clip(const Dc &dc) {
   raster::Region area(dc.device_rect());
+  if (const raster::Region *vis = dc.visible_region())
+    area = raster::Region::combine(area, *vis, raster::CombineMode::And);
   if (!dc.attr.has_clip) return area;
   return raster::Region::combine(dc.attr.clip, area, raster::CombineMode::And);
 }

@@ -33,7 +33,7 @@
 
 namespace plat::gdi {
 
-enum class DcType { Printer, Memory, Display };
+enum class DcType { Printer, Memory, Display, Window };
 
 // An affine transform applied to row vectors: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy
 // (the layout of XFORM).
@@ -117,6 +117,9 @@ struct Dc : Object {
   virtual raster::Rect device_rect() const;
   // The pixels drawing writes into, when gdi32 owns them (memory DCs).
   virtual raster::Surface *pixels() { return nullptr; }
+  // Window DCs: the part of the window's pixels not covered by other windows, in device
+  // pixels; every drawing call is clipped to it too. nullptr: no such limit.
+  virtual const raster::Region *visible_region() const { return nullptr; }
   DWORD obj_type() const { return type == DcType::Memory ? OBJ_MEMDC : OBJ_DC; }
 };
 
@@ -183,6 +186,8 @@ raster::Format compatible_format(const Dc &dc);
 // DCs that are not printers (memory_dc.cpp): the display information DC CreateDCW makes for
 // "DISPLAY", DeleteDC of memory and display DCs, and their GetDeviceCaps answers.
 HDC create_display_dc();
+// The screen's capabilities: those of the display DC, window DCs and unreferenced memory DCs.
+DeviceMetrics screen_metrics();
 BOOL delete_plain_dc(Dc &dc);
 int plain_device_caps(Dc &dc, int index);
 

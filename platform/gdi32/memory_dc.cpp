@@ -10,7 +10,7 @@
 using namespace plat;
 using namespace plat::gdi;
 
-namespace {
+namespace plat::gdi {
 
 // The screen every window and memory DC without a reference device belongs to.
 DeviceMetrics screen_metrics() {
@@ -25,6 +25,10 @@ DeviceMetrics screen_metrics() {
   m.technology = DT_RASDISPLAY;
   return m;
 }
+
+}  // namespace plat::gdi
+
+namespace {
 
 struct MemoryDc : Dc {
   explicit MemoryDc(const DeviceMetrics &ref) : Dc(DcType::Memory), reference(ref) {}

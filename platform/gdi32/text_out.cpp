@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "engine/engine_objects.h"
 #include "gdi32/draw_dispatch.h"
 #include "gdi32/printer_dc.h"
+#include "gdi32/screen_text.h"
 #include "gdi32/text_font.h"
 #include "gdi32/metafile_record.h"
 #include "raster/surface.h"
@@ -57,7 +59,31 @@ struct TextOp {
   raster::Rect bounds;              // everything the call may paint
   raster::Region clip;
   BrushSpec fore, back;
+  // Placeholder mode (screen text): each glyph's box, its advance wide and the ascent high.
+  bool boxes = false;
+  LONG ascent = 0;
+  std::vector<LONG> box_widths;
+  COLORREF box_color = 0;
 };
+
+std::atomic<bool> g_text_boxes{false};
+
+// The placeholder boxes of a string on a target with bits, clipped like its glyphs.
+void draw_boxes(DrawTarget &t, const TextOp &op, const raster::Region &clip) {
+  std::vector<raster::Rect> rects;
+  for (size_t i = 0; i < op.pos.size() && i < op.box_widths.size(); ++i) {
+    int32_t x = op.pos[i].ptl.x - t.offset.x, y = op.pos[i].ptl.y - t.offset.y;
+    LONG w = op.box_widths[i];
+    if (w > 0) rects.push_back(raster::Rect{x, y - op.ascent, x + w, y});
+    else if (w < 0) rects.push_back(raster::Rect{x + w, y - op.ascent, x, y});
+  }
+  raster::Region r = raster::Region::from_rects(rects.data(), rects.size());
+  r = raster::Region::combine(r, clip, raster::CombineMode::And).intersect(t.bits.rect());
+  uint32_t v = raster::rgb_to_pixel(t.bits, op.box_color);
+  for (const raster::Rect &b : r.rects())
+    for (int32_t y = b.top; y < b.bottom; ++y)
+      for (int32_t x = b.left; x < b.right; ++x) raster::put_pixel(t.bits, x, y, v);
+}
 
 RECTL moved(const RECTL &r, raster::Point o) { return RECTL{r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y}; }
 
@@ -99,6 +125,14 @@ bool exec_text(DrawTarget &t, const TextOp &op) {
     }
   }
   if (!t.has_bits) return true;  // a device surface the engine has no bits of
+  if (op.boxes && !t.printer) {
+    str.pos.clear();
+    str.so.cGlyphs = 0;
+    engine::render_text(t.bits, str, engine::clip_region(&clip.co, t.bits.rect()), opaque_rect, opaque_bo, &fore->bo,
+                        nullptr, raster::Point{0, 0}, mix);
+    draw_boxes(t, op, target_clip(t, op.clip));
+    return true;
+  }
   return engine::render_text(t.bits, str, engine::clip_region(&clip.co, t.bits.rect()), opaque_rect, opaque_bo,
                              &fore->bo, nullptr, raster::Point{0, 0}, mix);
 }
@@ -280,11 +314,24 @@ BOOL ext_text_out(Dc &dc, int x, int y, UINT options, const RECT *rect, LPCWSTR 
       grow(l, tp, l + gb->sizlBitmap.cx, tp + gb->sizlBitmap.cy);
     }
   }
+  if (dc.type != DcType::Printer && g_text_boxes.load()) {
+    op->boxes = true;
+    op->ascent = t.ascent;
+    op->box_color = dc.attr.text_color;
+    for (const GLYPHPOS &gp : op->pos) op->box_widths.push_back(t.advance_of_glyph(gp.hg));
+    if (!op->pos.empty()) grow(op->pos.front().ptl.x - 2 * t.max_width, op->pos.front().ptl.y - t.ascent,
+                               op->pos.back().ptl.x + 2 * t.max_width, op->pos.back().ptl.y + 1);
+  }
   op->bounds = b;
   return submit(dc, [op](DrawTarget &target) { return exec_text(target, *op); }) ? TRUE : FALSE;
 }
 
 }  // namespace
+
+namespace plat::gdi {
+bool screen_text_boxes() { return g_text_boxes.load(); }
+void set_screen_text_boxes(bool on) { g_text_boxes.store(on); }
+}  // namespace plat::gdi
 
 WINGDIAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rect, LPCWSTR text, UINT count,
                                   const INT *dx) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <platform_ui.h>
 
 #include <functional>
 #include <string>
@@ -111,6 +112,8 @@ PLATTEST_API size_t OpenPrinterHandles();
 // Live GDI objects (pens, brushes, bitmaps, palettes, regions, fonts; stock objects included),
 // so tests can check that objects are freed.
 PLATTEST_API size_t GdiObjectCount();
+// Live windows of the process (the desktop not counted), for the same kind of check.
+PLATTEST_API size_t WindowCount();
 
 // ---- the graphics engine (engine/) ----
 // One call of an engine drawing service as a driver made it: EngBitBlt, EngCopyBits,

@@ -34,6 +34,8 @@ struct Clock {
   bool fixed = false;
   uint64_t fixed_time = 0;
   LONG bias = 0;
+  LayerClockMode mode = LayerClockMode::Real;
+  uint64_t manual_ms = 0;
 };
 
 Clock &clock_state() {
@@ -46,6 +48,8 @@ void clear(Clock &c) {
   c.tick_next = c.tick_advance = 0;
   c.fixed_time = 0;
   c.bias = 0;
+  c.mode = LayerClockMode::Real;
+  c.manual_ms = 0;
 }
 
 // Returns the clock locked and current for the machine in use.
@@ -171,6 +175,7 @@ DWORD WINAPI GetTickCount(void) {
   Clock &c = clock_state();
   {
     auto g = current(c);
+    if (c.mode != LayerClockMode::Real) return static_cast<DWORD>(c.manual_ms);
     if (c.tick_set) {
       DWORD now = c.tick_next;
       c.tick_next += c.tick_advance;  // wraps after 49.7 days, as the real count does
@@ -293,3 +298,36 @@ void ResetClock() {
 }
 
 }  // namespace plattest
+
+namespace plat {
+
+void layer_clock_set_mode(LayerClockMode mode) {
+  uint64_t now = layer_clock_now();
+  Clock &c = clock_state();
+  auto g = current(c);
+  if (c.mode == LayerClockMode::Real && mode != LayerClockMode::Real) c.manual_ms = now;
+  c.mode = mode;
+}
+
+LayerClockMode layer_clock_mode() {
+  Clock &c = clock_state();
+  auto g = current(c);
+  return c.mode;
+}
+
+uint64_t layer_clock_now() {
+  Clock &c = clock_state();
+  {
+    auto g = current(c);
+    if (c.mode != LayerClockMode::Real) return c.manual_ms;
+  }
+  return GetTickCount();
+}
+
+void layer_clock_advance_to(uint64_t ms) {
+  Clock &c = clock_state();
+  auto g = current(c);
+  if (c.mode != LayerClockMode::Real && ms > c.manual_ms) c.manual_ms = ms;
+}
+
+}  // namespace plat

@@ -25,4 +25,19 @@ class MachineTest : public ::testing::Test {
 // The build's driver directory, where every deliverable is placed.
 std::string DriverDir();
 
+// A machine for window tests: the look and the idle actions at their defaults, manual time,
+// strict idle (a modal loop that goes idle with nothing to do fails the test with the window
+// tree), text as placeholder boxes; the test's top-level windows are destroyed afterwards.
+class UiTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Compares a picture with a golden PNG. On a mismatch (or a missing golden) the actual picture
+// and a difference picture are written beside `out_dir` and named in the failure;
+// VARKO_UPDATE_GOLDENS=1 rewrites the golden instead.
+::testing::AssertionResult ComparePng(const platui::Picture &actual, const std::string &golden_path,
+                                      const std::string &out_dir);
+
 }  // namespace plattest

@@ -1,0 +1,99 @@
+// Hooks: SetWindowsHookExW, UnhookWindowsHookEx and CallNextHookEx. Keyboard hooks
+// (WH_KEYBOARD) of a thread see every key its queue retrieves, with HC_ACTION (HC_NOREMOVE
+// when the key is only peeked) and the key message's lParam bits; an answer other than 0
+// swallows the key. Other kinds are accepted and kept (WH_CBT serves only a look that never
+// runs here) but not called.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "user32/wm.h"
+
+namespace plat::ui {
+namespace {
+
+struct Hook : Object {
+  ObjectKind kind() const override { return ObjectKind::Other; }
+  int type = 0;
+  HOOKPROC proc = nullptr;
+  DWORD thread = 0;  // 0: every thread of the process
+  HHOOK handle = nullptr;
+};
+
+std::vector<std::shared_ptr<Hook>> &hooks() {  // newest first
+  static auto *v = new std::vector<std::shared_ptr<Hook>>;
+  return *v;
+}
+
+std::shared_ptr<Hook> first_after_locked(int type, DWORD thread, const Hook *after) {
+  bool past = after == nullptr;
+  for (auto &h : hooks()) {
+    if (!past) {
+      past = h.get() == after;
+      continue;
+    }
+    if (h->type == type && (h->thread == thread || h->thread == 0)) return h;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool keyboard_hooks_swallow(DWORD thread, int code, WPARAM vk, LPARAM lp) {
+  HOOKPROC proc;
+  {
+    Lock lk(wm_mutex());
+    auto h = first_after_locked(WH_KEYBOARD, thread, nullptr);
+    if (!h) return false;
+    proc = h->proc;
+  }
+  return proc(code, vk, lp) != 0;
+}
+
+}  // namespace plat::ui
+
+using namespace plat;
+using namespace plat::ui;
+
+WINUSERAPI HHOOK WINAPI SetWindowsHookExW(int id, HOOKPROC proc, HINSTANCE module, DWORD thread) {
+  if (!proc || id < WH_MSGFILTER || id > WH_MOUSE_LL) {
+    SetLastError(!proc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HOOK_FILTER);
+    return nullptr;
+  }
+  (void)module;
+  auto h = std::make_shared<Hook>();
+  h->type = id;
+  h->proc = proc;
+  h->thread = thread;
+  h->handle = static_cast<HHOOK>(handle_insert(h));
+  Lock lk(wm_mutex());
+  hooks().insert(hooks().begin(), h);
+  return h->handle;
+}
+
+WINUSERAPI BOOL WINAPI UnhookWindowsHookEx(HHOOK hook) {
+  Lock lk(wm_mutex());
+  auto &v = hooks();
+  auto it = std::find_if(v.begin(), v.end(), [hook](const std::shared_ptr<Hook> &h) { return h->handle == hook; });
+  if (it == v.end()) {
+    SetLastError(ERROR_INVALID_HOOK_HANDLE);
+    return FALSE;
+  }
+  handle_remove(hook);
+  v.erase(it);
+  return TRUE;
+}
+
+WINUSERAPI LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp) {
+  HOOKPROC proc = nullptr;
+  {
+    Lock lk(wm_mutex());
+    auto &v = hooks();
+    auto it = std::find_if(v.begin(), v.end(), [hook](const std::shared_ptr<Hook> &h) { return h->handle == hook; });
+    if (it == v.end()) return 0;
+    auto next = first_after_locked((*it)->type, GetCurrentThreadId(), it->get());
+    if (!next) return 0;
+    proc = next->proc;
+  }
+  return proc(code, wp, lp);
+}

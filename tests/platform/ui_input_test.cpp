@@ -1,0 +1,198 @@
+// Headless input: keyboard hooks and key bits, Alt+F4 and F1, typed text, mouse routing with
+// hit testing, capture and double clicks, and idle actions of modal loops.
+#include "ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace {
+
+class Input : public WindowTest {};
+
+std::vector<std::pair<WPARAM, LPARAM>> g_hooked;
+HHOOK g_hook;
+LRESULT CALLBACK KeyHook(int code, WPARAM vk, LPARAM lp) {
+  if (code == HC_ACTION) g_hooked.emplace_back(vk, lp);
+  if (code == HC_ACTION && vk == VK_F1) return 1;  // swallowed
+  return CallNextHookEx(g_hook, code, vk, lp);
+}
+
+TEST_F(Input, KeyboardHookSeesAltF4WithBit29AndSwallowsF1) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND child = Child(top, 300, 0, 0, 20, 20);
+  SetFocus(child);
+  g_hooked.clear();
+  g_hook = SetWindowsHookExW(WH_KEYBOARD, KeyHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_hook, nullptr);
+  recorder().keep = [](UINT m) { return m == WM_HELP || m == WM_KEYDOWN; };
+  platui::PressKey(VK_F1);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().count(top, WM_HELP), 0u);
+  EXPECT_EQ(recorder().count(child, WM_KEYDOWN), 0u);
+  platui::KeyDown(VK_MENU);
+  platui::PressKey(VK_F4);
+  platui::KeyUp(VK_MENU);
+  recorder().answer = [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+    return m == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE;  // kept open for the next part
+  };
+  platui::PumpUntilIdle();
+  bool saw_f4 = false;
+  for (auto &k : g_hooked)
+    if (k.first == VK_F4 && !(k.second & (LPARAM(1) << 31))) {
+      saw_f4 = true;
+      EXPECT_TRUE(k.second & (1 << 29)) << "Alt is down";
+      EXPECT_EQ((k.second >> 16) & 0xFF, 0x3E) << "scan code";
+      EXPECT_EQ(k.second & 0xFFFF, 1) << "repeat count";
+    }
+  EXPECT_TRUE(saw_f4);
+  EXPECT_TRUE(IsWindow(top));
+  UnhookWindowsHookEx(g_hook);
+}
+
+TEST_F(Input, WithoutAHookAltF4ClosesAndF1AsksTheParentForHelp) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND child = Child(top, 300, 0, 0, 20, 20);
+  SetFocus(child);
+  int help_id = -1;
+  recorder().answer = [&](HWND h, UINT m, WPARAM, LPARAM lp, LRESULT *) {
+    if (m == WM_HELP && h == top) help_id = reinterpret_cast<HELPINFO *>(lp)->iCtrlId;
+    return false;
+  };
+  platui::PressKey(VK_F1);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(help_id, 300);
+  platui::KeyDown(VK_MENU);
+  platui::PressKey(VK_F4);
+  platui::KeyUp(VK_MENU);
+  platui::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(Input, TypedTextGivesDownCharUpPerCharacterAndASubclassMaySwallowChars) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetFocus(top);
+  recorder().keep = [](UINT m) { return m == WM_KEYDOWN || m == WM_CHAR || m == WM_KEYUP; };
+  recorder().clear();
+  platui::TypeText(u"a1");
+  platui::PumpUntilIdle();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (auto &s : recorder().log) got.emplace_back(s.msg, s.wp);
+  std::vector<std::pair<UINT, WPARAM>> want = {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'},
+                                               {WM_KEYDOWN, '1'}, {WM_CHAR, '1'}, {WM_KEYUP, '1'}};
+  EXPECT_EQ(got, want);
+  ASSERT_EQ(recorder().log.size(), 6u);
+  EXPECT_EQ(recorder().log[0].lp & 0xFFFFFFFF, 0x001E0001) << "down: scan 0x1E, repeat 1";
+  EXPECT_EQ(recorder().log[2].lp & 0xFFFFFFFF, 0xC01E0001) << "up: previous state and transition";
+  static WNDPROC previous;
+  static int swallowed;
+  swallowed = 0;
+  struct Sub {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+      if (m == WM_CHAR) {
+        ++swallowed;
+        return 0;
+      }
+      return CallWindowProcW(previous, h, m, wp, lp);
+    }
+  };
+  previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Sub::Proc)));
+  recorder().clear();
+  platui::TypeText(u"B");
+  platui::PumpUntilIdle();
+  EXPECT_EQ(swallowed, 1);
+  EXPECT_EQ(recorder().count(top, WM_CHAR), 0u);
+  EXPECT_EQ(recorder().count(top, WM_KEYDOWN), 2u) << "Shift and B";
+}
+
+TEST_F(Input, WindowFromPointSkipsTransparentAndDisabledWindows) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND overlay = Child(top, 1, 0, 0, 50, 50);
+  HWND beneath = Child(top, 2, 0, 0, 50, 50);
+  HWND disabled = Child(top, 3, 60, 0, 20, 20, WS_CHILD | WS_VISIBLE | WS_DISABLED);
+  recorder().answer = [overlay](HWND h, UINT m, WPARAM, LPARAM, LRESULT *r) {
+    if (m != WM_NCHITTEST || h != overlay) return false;
+    *r = HTTRANSPARENT;
+    return true;
+  };
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), beneath);
+  EXPECT_EQ(WindowFromPoint(POINT{65, 5}), top);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{65, 5}), top);
+  (void)disabled;
+}
+
+TEST_F(Input, CaptureGetsMovesOutsideWithNegativeCoordinates) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+  HWND other = Top(WS_POPUP | WS_VISIBLE, 300, 300, 50, 50);
+  (void)other;
+  recorder().keep = [](UINT m) { return m == WM_MOUSEMOVE || m == WM_CAPTURECHANGED; };
+  SetCapture(top);
+  EXPECT_EQ(GetCapture(), top);
+  platui::MouseMove(top, -20, -5);
+  platui::PumpUntilIdle();
+  ASSERT_EQ(recorder().count(top, WM_MOUSEMOVE), 1u);
+  LPARAM lp = recorder().log.back().lp;
+  EXPECT_EQ(GET_X_LPARAM(lp), -20);
+  EXPECT_EQ(GET_Y_LPARAM(lp), -5);
+  ReleaseCapture();
+  EXPECT_EQ(recorder().count(top, WM_CAPTURECHANGED), 1u);
+  POINT pt;
+  GetCursorPos(&pt);
+  EXPECT_EQ(pt.x, 80);
+}
+
+TEST_F(Input, DoubleClickNeedsTheClassStyleAndTheTime) {
+  ASSERT_NE(RegisterRecordingClass(0, 0, u"NoDouble"), 0);
+  HWND dbl = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  HWND plain =
+      CreateWindowExW(0, u"NoDouble", u"", WS_POPUP | WS_VISIBLE, 100, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  recorder().keep = [](UINT m) { return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK; };
+  recorder().clear();
+  platui::DoubleClick(dbl, 5, 5);
+  platui::DoubleClick(plain, 5, 5);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().messages_of(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+  EXPECT_EQ(recorder().messages_of(plain), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  recorder().clear();
+  platui::Click(dbl, 5, 5);
+  platui::PumpUntilIdle();
+  platui::AdvanceClock(GetDoubleClickTime() + 1);
+  platui::Click(dbl, 5, 5);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().messages_of(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  DestroyWindow(plain);
+  UnregisterClassW(u"NoDouble", nullptr);
+}
+
+TEST_F(Input, AModalLoopRunsItsIdleActionAndEnds) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Job review");
+  bool ended = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_COMMAND && LOWORD(wp) == IDOK) ended = true;
+    return false;
+  };
+  platui::OnModalIdle(platui::ByCaption(u"Job review"),
+                      [](HWND top) { PostMessageW(top, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0); });
+  platui::RunModalLoop(dlg, [&] { return ended; });
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(platui::PendingIdleActions(), 0u);
+}
+
+TEST_F(Input, AnIdleLoopWithNoActionReportsTheTreeAndEndsAsEscape) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Stuck");
+  Child(dlg, 77, 0, 0, 10, 10, WS_CHILD | WS_VISIBLE, u"child text");
+  std::string diagnostic;
+  platui::SetIdleFailureHandler([&](const std::string &d) { diagnostic = d; });
+  bool cancelled = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_COMMAND && LOWORD(wp) == IDCANCEL) cancelled = true;
+    return false;
+  };
+  platui::RunModalLoop(dlg, [&] { return cancelled; });
+  EXPECT_TRUE(cancelled);
+  EXPECT_NE(diagnostic.find("Stuck"), std::string::npos) << diagnostic;
+  EXPECT_NE(diagnostic.find("id=77"), std::string::npos) << diagnostic;
+  EXPECT_NE(diagnostic.find("child text"), std::string::npos) << diagnostic;
+}
+
+}  // namespace

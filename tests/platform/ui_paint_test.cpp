@@ -1,0 +1,304 @@
+// Painting as pixels: clipping of siblings, erasing and the update region, focus rectangles,
+// the screen DC, placeholder text, goldens, PNG files, and the fault paths.
+#include "ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace uitest;
+
+namespace {
+
+std::string golden(const char *name) { return std::string(VARKO_TEST_SRC_DIR) + "/golden/" + name; }
+std::string out_dir() { return std::string(VARKO_TEST_BIN_DIR) + "/ui_pictures"; }
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+class Painting : public WindowTest {
+ protected:
+  std::map<HWND, COLORREF> fill;  // windows painted in one colour
+  void SetUp() override {
+    WindowTest::SetUp();
+    recorder().answer = [this](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+      auto it = fill.find(h);
+      if (m != WM_PAINT || it == fill.end()) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT r;
+      GetClientRect(h, &r);
+      HBRUSH b = CreateSolidBrush(it->second);
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+      EndPaint(h, &ps);
+      return true;
+    };
+  }
+  uint32_t PixelAt(HWND top, HWND w, int x, int y) {
+    platui::Picture p = platui::CaptureWindow(top, false);
+    POINT pt{x, y};
+    MapWindowPoints(w, top, &pt, 1);
+    return p.at(pt.x, pt.y);
+  }
+};
+
+TEST_F(Painting, OverlappingChildrenStackByClipSiblings) {
+  for (bool clip : {false, true}) {
+    SCOPED_TRACE(clip ? "WS_CLIPSIBLINGS" : "no clipping");
+    HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    DWORD style = WS_CHILD | WS_VISIBLE | (clip ? WS_CLIPSIBLINGS : 0);
+    HWND upper = Child(top, 1, 10, 10, 40, 40, style);
+    HWND lower = Child(top, 2, 30, 30, 40, 40, style);
+    fill[upper] = RGB(255, 0, 0);
+    fill[lower] = RGB(0, 0, 255);
+    platui::PumpUntilIdle();
+    // The lower window paints again: without clipping it covers the upper one where they meet.
+    InvalidateRect(lower, nullptr, FALSE);
+    UpdateWindow(lower);
+    EXPECT_EQ(PixelAt(top, top, 35, 35), clip ? kRed : kBlue);
+    EXPECT_EQ(PixelAt(top, top, 15, 15), kRed);
+    EXPECT_EQ(PixelAt(top, top, 60, 60), kBlue);
+    DestroyWindow(top);
+  }
+}
+
+TEST_F(Painting, EraseComesBeforePaintOnlyWhenAsked) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  platui::PumpUntilIdle();
+  BOOL f_erase = -1;
+  recorder().keep = [](UINT m) { return m == WM_ERASEBKGND || m == WM_PAINT; };
+  recorder().answer = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT *r) {
+    if (m == WM_ERASEBKGND) {
+      *r = 0;  // not erased: BeginPaint reports fErase
+      return true;
+    }
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(w, &ps);
+      f_erase = ps.fErase;
+      EndPaint(w, &ps);
+      return true;
+    }
+    return false;
+  };
+  recorder().clear();
+  InvalidateRect(h, nullptr, TRUE);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().messages_of(h), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}))
+      << "WM_ERASEBKGND is sent from BeginPaint, inside WM_PAINT";
+  EXPECT_TRUE(f_erase);
+  recorder().clear();
+  InvalidateRect(h, nullptr, FALSE);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().messages_of(h), (std::vector<UINT>{WM_PAINT}));
+  EXPECT_FALSE(f_erase);
+}
+
+TEST_F(Painting, AnErasedAnswerSuppressesTheClassBrush) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  platui::PumpUntilIdle();
+  uint32_t face = GetSysColor(COLOR_BTNFACE);
+  uint32_t face_rgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+  EXPECT_EQ(PixelAt(h, h, 5, 5), face_rgb) << "the class brush COLOR_BTNFACE + 1";
+  HDC dc = GetDC(h);
+  RECT r{0, 0, 50, 50};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  ReleaseDC(h, dc);
+  recorder().answer = [](HWND, UINT m, WPARAM, LPARAM, LRESULT *res) {
+    if (m != WM_ERASEBKGND) return false;
+    *res = 1;
+    return true;
+  };
+  InvalidateRect(h, nullptr, TRUE);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(PixelAt(h, h, 5, 5), kRed);
+}
+
+TEST_F(Painting, UpdateRectIsTheUnionOfInvalidations) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  platui::PumpUntilIdle();
+  RECT a{10, 10, 20, 20}, b{50, 40, 60, 70}, u;
+  InvalidateRect(h, &a, FALSE);
+  InvalidateRect(h, &b, FALSE);
+  EXPECT_TRUE(GetUpdateRect(h, &u, FALSE));
+  EXPECT_EQ(u.left, 10);
+  EXPECT_EQ(u.top, 10);
+  EXPECT_EQ(u.right, 60);
+  EXPECT_EQ(u.bottom, 70);
+  ValidateRect(h, nullptr);
+  EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+}
+
+TEST_F(Painting, FocusRectangleTwiceRestoresThePixels) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+  fill[h] = RGB(10, 200, 30);
+  platui::PumpUntilIdle();
+  platui::Picture before = platui::CaptureWindow(h, true);
+  HDC dc = GetDC(h);
+  RECT r{5, 5, 40, 30};
+  DrawFocusRect(dc, &r);
+  ReleaseDC(h, dc);
+  platui::Picture once = platui::CaptureWindow(h, true);
+  EXPECT_NE(once, before);
+  EXPECT_EQ(once.at(5, 5), 0xF537E1u) << "dotted XOR";
+  EXPECT_EQ(once.at(6, 5), 0x0AC81Eu);
+  dc = GetDC(h);
+  DrawFocusRect(dc, &r);
+  ReleaseDC(h, dc);
+  EXPECT_EQ(platui::CaptureWindow(h, true), before);
+}
+
+TEST_F(Painting, TheScreenDcShowsTheWindowsWhereTheyAre) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 200, 100, 50, 50);
+  fill[h] = RGB(255, 0, 0);
+  platui::PumpUntilIdle();
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 210, 110), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(screen, 5, 5), GetSysColor(COLOR_BACKGROUND));
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1024);
+  ReleaseDC(nullptr, screen);
+  HDC wdc = GetDC(h);
+  EXPECT_EQ(GetDeviceCaps(wdc, BITSPIXEL), 32);
+  ReleaseDC(h, wdc);
+}
+
+TEST_F(Painting, GreyedTextStaysInsideItsRectangle) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 120, 40);
+  fill[h] = RGB(255, 255, 255);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  GrayStringW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(u"Grey"), 4, 10, 10, 30, 12);
+  ReleaseDC(h, dc);
+  platui::Picture p = platui::CaptureWindow(h, false);
+  uint32_t grey = 0x808080;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      uint32_t v = p.at(x, y);
+      bool in = x >= 10 && x < 40 && y >= 10 && y < 22;
+      if (v == grey) (in ? inside : outside)++;
+      if (!in) {
+        EXPECT_EQ(v, 0xFFFFFFu) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Painting, PlaceholderAndGlyphTextMeasureTheSame) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 40);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  SIZE boxes{}, glyphs{};
+  platui::SetTextMode(platui::TextMode::Boxes);
+  GetTextExtentPoint32W(dc, u"Settings", 8, &boxes);
+  platui::SetTextMode(platui::TextMode::Glyphs);
+  GetTextExtentPoint32W(dc, u"Settings", 8, &glyphs);
+  EXPECT_EQ(boxes.cx, glyphs.cx);
+  EXPECT_EQ(boxes.cy, glyphs.cy);
+  platui::SetTextMode(platui::TextMode::Boxes);
+  // A box is drawn for each glyph, as wide as its advance.
+  RECT all{0, 0, 200, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 0, 0, u"II", 2);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  SIZE one;
+  GetTextExtentPoint32W(dc, u"I", 1, &one);
+  ReleaseDC(h, dc);
+  platui::Picture p = platui::CaptureWindow(h, false);
+  EXPECT_EQ(p.at(0, tm.tmAscent - 1), 0u);
+  EXPECT_EQ(p.at(2 * one.cx - 1, 1), 0u);
+  EXPECT_EQ(p.at(2 * one.cx, 1), 0xFFFFFFu);
+  EXPECT_EQ(p.at(0, tm.tmAscent), 0xFFFFFFu);
+  (void)tm;
+}
+
+// A small custom-painted window with its frame and caption, and a window with clipped children.
+TEST_F(Painting, GoldenPictures) {
+  HWND framed = CreateWindowExW(0, kClass, u"Printer settings", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                40, 40, 160, 90, nullptr, nullptr, nullptr, nullptr);
+  auto plain = recorder().answer;
+  recorder().answer = [framed, plain](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT *res) {
+    if (m != WM_PAINT || h != framed) return plain(h, m, wp, lp, res);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(RGB(0, 128, 0));
+    RECT r{10, 10, 60, 40};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    Ellipse(dc, 70, 8, 120, 45);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 10, 45, u"Paper A4", 8);
+    EndPaint(h, &ps);
+    return true;
+  };
+  EXPECT_TRUE(plattest::ComparePng(platui::CaptureWindow(framed, true), golden("framed_window.png"), out_dir()));
+  HWND top = Top(WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, 300, 40, 120, 80);
+  HWND a = Child(top, 1, 10, 10, 60, 40, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS);
+  HWND b = Child(top, 2, 40, 30, 60, 40, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS);
+  fill[a] = RGB(200, 0, 0);
+  fill[b] = RGB(0, 0, 200);
+  EXPECT_TRUE(plattest::ComparePng(platui::CaptureWindow(top, true), golden("clipped_children.png"), out_dir()));
+}
+
+TEST_F(Painting, SavedPngReadsBackAndIsTheSameBytesEachTime) {
+  HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80, 60, u"PNG");
+  platui::Picture p = platui::CaptureWindow(h, true);
+  ASSERT_EQ(p.width, 80);
+  std::string a = root() + "/a.png", b = root() + "/b.png";
+  ASSERT_TRUE(platui::SavePng(p, a));
+  ASSERT_TRUE(platui::SavePng(p, b));
+  platui::Picture back;
+  ASSERT_TRUE(platui::LoadPng(a, &back));
+  EXPECT_EQ(back, p);
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::string ba((std::istreambuf_iterator<char>(fa)), {}), bb((std::istreambuf_iterator<char>(fb)), {});
+  EXPECT_EQ(ba, bb);
+  EXPECT_EQ(ba.find("tIME"), std::string::npos);
+  EXPECT_EQ(ba.find("tEXt"), std::string::npos);
+  plattest::FailCall("SavePng");
+  EXPECT_FALSE(platui::SavePng(p, a));
+}
+
+TEST_F(Painting, FailureInTheMiddleOfATreeLeavesNothingBehind) {
+  HWND warm = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  platui::PumpUntilIdle();
+  (void)GetSysColorBrush(COLOR_WINDOWFRAME);
+  DestroyWindow(warm);
+  size_t windows = plattest::WindowCount(), objects = plattest::GdiObjectCount();
+  plattest::FailCall("CreateWindowExW", 6, -1);
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ASSERT_NE(top, nullptr);
+  int made = 0;
+  for (int i = 0; i < 9; ++i)
+    if (Child(top, 100 + i, i * 5, i * 5, 20, 20)) ++made;
+  EXPECT_EQ(made, 5);
+  plattest::ClearFailures();
+  platui::PumpUntilIdle();
+  DestroyWindow(top);
+  EXPECT_EQ(plattest::WindowCount(), windows);
+  EXPECT_EQ(plattest::GdiObjectCount(), objects);
+}
+
+TEST_F(Painting, AFailedSurfaceSkipsPainting) {
+  plattest::FailCall("WindowSurface", 0, -1);
+  HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  fill[h] = RGB(1, 2, 3);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  EXPECT_NE(dc, nullptr);
+  RECT r{0, 0, 10, 10};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(h, dc);
+  EXPECT_EQ(platui::CaptureWindow(h, true).width, 0);
+  plattest::ClearFailures();
+  EXPECT_GT(platui::CaptureWindow(h, true).width, 0);
+}
+
+}  // namespace
