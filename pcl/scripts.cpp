@@ -143,7 +143,7 @@ bool NameConfined(const Interp &in, const WCHAR *name, LONG units) {
   if (units <= 0) return false;
   const bool rooted = name[0] == u'\\' || name[0] == u'/' || (units >= 2 && name[1] == u':');
   if (rooted) {
-    const CDEVMODE_PS *ps = CdmPrinterSticky(in.settings, in.pdev->dwStickyOffset);
+    const CDEVMODE_PS *ps = CdmPrinterSticky(in.settings, in.pdev->head.pMCB->iOffsetPS);
     return PathInsideFolder(name, static_cast<size_t>(units) + 1, ps->szDefaultDir,
                             sizeof(ps->szDefaultDir) / sizeof(WCHAR));
   }

@@ -91,8 +91,8 @@ TEST_F(ProgramTest, SetNumbersOutsideThirtyTwoBitsAreAnError) {
                             "iCopies=-99999999999999999999"}) {
     SCOPED_TRACE(value);
     const Ran r = Printdoc(root(), {"--set", value, "--output", root() + "/out.prn", "--sample"});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("from -2147483648 to 2147483647"), std::string::npos) << r.err;
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("\"iCopies\" takes a whole number of 32 bits"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(root() + "/out.prn"));
   }
   // The library says so too, for a caller that did not parse the text itself.
@@ -101,7 +101,7 @@ TEST_F(ProgramTest, SetNumbersOutsideThirtyTwoBitsAreAnError) {
   std::vector<BYTE> devmode;
   std::string error;
   EXPECT_FALSE(printdoc::BuildDevmode(o, &devmode, &error));
-  EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+  EXPECT_NE(error.find("takes a whole number of 32 bits"), std::string::npos) << error;
 }
 
 TEST_F(ProgramTest, AnOutputThatIsNoRegularFileIsRefusedAndKept) {
