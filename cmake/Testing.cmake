@@ -16,8 +16,12 @@ function(varko_test)
     add_dependencies(${T_NAME} ${T_DEPENDS})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL};${T_LABELS}" TIMEOUT 300
-                       ENVIRONMENT "VARKO_DRIVER_DIR=${VARKO_DRIVER_DIR}")
+  set(env "VARKO_DRIVER_DIR=${VARKO_DRIVER_DIR}")
+  if(VARKO_SANITIZE)
+    # The leak checker is on; what it reports in third-party libraries is listed apart.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL};${T_LABELS}" TIMEOUT 300 ENVIRONMENT "${env}")
 endfunction()
 
 # Every *_test.cpp file in a folder becomes its own test program named <label>_<stem>.

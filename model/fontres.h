@@ -37,3 +37,21 @@ constexpr int FONTRES_MODULE_ENTRY = MODULE_ENTRY_FONTRES;
 // A missing or malformed resource is skipped; without a set giving the default mask (also when
 // the module is not loaded) the PCL core refuses the device context; without font-metrics
 // resources the printer simply has no device fonts.
+
+// The font description of the model (MODELDATA id 56), kind 3: which font-metrics resources
+// of the font-resource module are the printer's resident fonts, the device's font list, and
+// the slot the font-download jobs of text output fill with their font record. The record's
+// stated size (40) assumes 4-byte pointers; readers check sizeof.
+struct PCLFONTINFO {
+  LONG iKind;                  // 3
+  LONG iSize;                  // sizeof(PCLFONTINFO)
+  WORD wFirstId;               // first RT_FONTMETRICS resource id
+  WORD cFonts;                 // number of RT_FONTMETRICS resources
+  const LONG *pFontList;       // zero-ended ids; a negative entry names an RT_FONTLIST resource
+  const void **ppDownloadFont; // the font record of a font-download job (filled by text output)
+  LONG aReserved[5];
+};
+constexpr LONG PCLFONTINFO_KIND = 3;
+
+// The font description of this model's tables (tables_fonts.cpp).
+extern const PCLFONTINFO FontInfo;

@@ -65,6 +65,7 @@ const size_t kPjlTexts[][2] = {
 
 constexpr char kSpoolTimePrefix[] = "@PJL SET SPOOLTIME=\"";
 constexpr LONG kOverlayModes[] = {0, 1, 2, 3, 4, 255};
+constexpr LONG kMaxMacroId = 32767;
 
 LONG &Word(CDEVMODE *r, size_t offset) {
   return *reinterpret_cast<LONG *>(reinterpret_cast<BYTE *>(r) + offset);
@@ -219,6 +220,8 @@ BOOL ModelSanitizeSettings(MCB *mcb, CDEVMODE *record, DWORD parts) {
     bool modeKnown = false;
     for (LONG m : kOverlayModes) modeKnown = modeKnown || r->iMacroMode == m;
     if (!modeKnown) r->iMacroMode = 0;
+    // A PCL macro id is 0 to 32767; any other number would go into the stream as it stands.
+    if (r->iMacroID < 0 || r->iMacroID > kMaxMacroId) r->iMacroID = def->iMacroID;
 
     // 4. texts end inside their fields
     TerminateWide(r->dm.dmFormName);

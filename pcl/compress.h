@@ -19,6 +19,13 @@ constexpr DWORD DELTAROW_OFFSET_EXTENDED = 31;
 // PackBits of `length` bytes into `out` (room for `length` bytes). Answers the encoded length,
 // or PCL_NOT_ENCODED when it would not be shorter than the row (also for an empty row).
 DWORD pdlPackBits(const BYTE *row, BYTE *out, DWORD length);
+// The same, answering PCL_NOT_ENCODED as soon as the result cannot be shorter than `limit`
+// bytes (at most `length`): for a choice between methods where another one already gives
+// `limit`. Any result it answers is the one pdlPackBits gives.
+DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit);
+// The fewest bytes PackBits can make of a row of `length` bytes (each count byte covers at
+// most PACKBITS_MAX_RUN bytes and has at least one data byte after it).
+constexpr DWORD pdlPackBitsLeast(DWORD length) { return 2 * ((length + PACKBITS_MAX_RUN - 1) / PACKBITS_MAX_RUN); }
 
 // Delta row of `row` against `seed` (both `length` bytes) into `out` (room for `length`
 // bytes); the first byte of the row counts only under `firstByteMask`. Answers the encoded

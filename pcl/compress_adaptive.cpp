@@ -4,6 +4,7 @@
 // delta-row rows.
 #include "compress.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -17,7 +18,13 @@ void PutHead(ADAPTIVEBLOCK *b, BYTE code, DWORD value) {
 }
 
 bool AllZero(const BYTE *row, DWORD n) {
-  for (DWORD i = 0; i < n; ++i)
+  DWORD i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, row + i, 8);
+    if (w) return false;
+  }
+  for (; i < n; ++i)
     if (row[i]) return false;
   return true;
 }
@@ -49,11 +56,15 @@ BYTE pdlAdaptiveChooseCode(ADAPTIVEBLOCK *b, const BYTE *row, const BYTE **data,
   *cbData = 0;
   if (AllZero(row, b->cbRow)) return ADAPTIVE_EMPTY;
   if (b->fSeedValid && memcmp(row, b->pSeed, b->cbRow) == 0) return ADAPTIVE_DUPLICATE;
-  const DWORD packed = pdlPackBits(row, b->pPacked, b->cbRow);
+  // Of two results of equal length the delta row wins: PackBits is tried only for a result
+  // shorter than the delta row's, and not at all when the delta row is as short as PackBits
+  // can ever be.
   const DWORD delta = b->fSeedValid ? pdlDeltaRow(b->pSeed, row, b->pDelta, b->cbRow, 0xFF) : PCL_NOT_ENCODED;
-  const bool packedOk = packed != PCL_NOT_ENCODED && packed < b->cbRow;
   const bool deltaOk = delta != PCL_NOT_ENCODED && delta < b->cbRow;
-  // Of two results of equal length the delta row wins.
+  const DWORD packed = deltaOk && delta <= pdlPackBitsLeast(b->cbRow)
+                           ? PCL_NOT_ENCODED
+                           : pdlPackBitsWithin(row, b->pPacked, b->cbRow, deltaOk ? delta : b->cbRow);
+  const bool packedOk = packed != PCL_NOT_ENCODED && packed < b->cbRow;
   if (deltaOk && (!packedOk || delta <= packed)) {
     *data = b->pDelta;
     *cbData = delta;

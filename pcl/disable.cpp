@@ -1,6 +1,8 @@
 // The end of a device context (module slot 3) and the validity test every hook runs first.
+#include "devfonts.h"
 #include "lifecycle.h"
 #include "pool.h"
+#include "softfont.h"
 #include "symsets.h"
 
 BOOL pdlValidatePDEV(const void *p) {
@@ -14,6 +16,8 @@ BOOL pdlValidatePDEV(const void *p) {
 
 void pdlDestroyPDEV(PDEV *pdev) {
   if (!pdev) return;
+  pdlForgetSoftFonts(pdev, TRUE);
+  pdlReleaseFontTable(pdev);
   pdlReleaseSymbolSets(pdev);
   if (pdev->hsurf) EngDeleteSurface(pdev->hsurf);
   if (pdev->hpal) EngDeletePalette(pdev->hpal);

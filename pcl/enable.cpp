@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "caps.h"
+#include "devfonts.h"
+#include "softfont.h"
 #include "lifecycle.h"
 #include "model_access.h"
 #include "pool.h"
@@ -71,12 +73,8 @@ void InitPdev(PDEV *pdev) {
   pdev->iHPGLValue = d ? d->iHPGLValue : 0;
   memset(pdev->adwCaptureStack, 0, sizeof pdev->adwCaptureStack);
   pdlInitScriptLevels(pdev);
-  // Soft fonts may use the printer memory left once the halftone cells are downloaded (they
-  // are charged twice: once per orientation of the pattern origin).
-  LONG memory = pdlGetPrinterMemory(mcb, rec);
-  if (pdev->pHalftone) memory -= 2 * static_cast<LONG>(pdev->pHalftone->wPatternMemory);
-  pdev->lSoftFontMemory = memory > 0 ? memory : 0;
-  pdev->lSoftFontLowWater = pdev->lSoftFontMemory;
+  // Soft fonts may use the printer memory left once the halftone cells are downloaded.
+  pdlInitFontMemory(pdev);
 }
 
 }  // namespace
@@ -158,9 +156,11 @@ DHPDEV pdlEnablePDEV(MCB *mcb, DEVMODEW *pdm, LPWSTR, ULONG cPat, HSURF *phsurfP
     pdlDestroyPDEV(pdev);
     return nullptr;
   }
-  // Device fonts come with the font reader; until it lists them the printer offers none.
-  pdev->cDeviceFonts = 0;
   pdev->cFileFonts = 0;
+  if (!pdlBuildFontTable(pdev)) {
+    pdlDestroyPDEV(pdev);
+    return nullptr;
+  }
   if (!pdlBuildDevInfo(pdev, cjDevInfo, pdi)) {
     pdlDestroyPDEV(pdev);
     return nullptr;

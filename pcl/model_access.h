@@ -8,19 +8,10 @@
 #include <windows.h>
 
 #include "cdevmode.h"
+#include "fontres.h"
 #include "mcb.h"
 #include "pcldata.h"
 #include "pdev.h"
-
-// The font description of the model (MODELDATA id 56), kind 3.
-struct PCLFONTINFO {
-  LONG iKind;               // 3
-  LONG iSize;               // sizeof(PCLFONTINFO)
-  WORD wFirstId;            // first RT_FONTMETRICS resource id
-  WORD cFonts;              // number of RT_FONTMETRICS resources
-  const LONG *pFontList;    // zero-ended ids; a negative entry names an RT_FONTLIST resource
-  LONG aReserved[4];
-};
 
 // The PCL description, or nullptr when the model has none or it is not the expected record.
 const PCLDATA *pdlGetPCLData(const MCB *mcb);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "devfonts.h"
 #include "heap.h"
 #include "hooks.h"
 #include "lifecycle.h"
@@ -66,10 +67,12 @@ const MODULE_FUNCTION_TABLE kTable = {{
 HINSTANCE g_instance = nullptr;
 WCHAR g_folder[MAX_PATH] = {0};
 std::once_flag g_lockOnce;
-CRITICAL_SECTION g_symbolSetLock;
+// The module's engine semaphore: made once and kept while the process lives, since device
+// contexts of any thread may still read the shared list until the module goes.
+HSEMAPHORE g_symbolSetLock = nullptr;
 
 void MakeLock() {
-  std::call_once(g_lockOnce, [] { InitializeCriticalSection(&g_symbolSetLock); });
+  std::call_once(g_lockOnce, [] { g_symbolSetLock = EngCreateSemaphore(); });
 }
 
 }  // namespace
@@ -97,9 +100,9 @@ const WCHAR *pdlModuleFolder() { return g_folder; }
 
 void pdlLockSymbolSetList() {
   MakeLock();
-  EnterCriticalSection(&g_symbolSetLock);
+  EngAcquireSemaphore(g_symbolSetLock);
 }
-void pdlUnlockSymbolSetList() { LeaveCriticalSection(&g_symbolSetLock); }
+void pdlUnlockSymbolSetList() { EngReleaseSemaphore(g_symbolSetLock); }
 
 extern "C" __declspec(dllexport) const MODULE_FUNCTION_TABLE *GetFuncTable(HANDLE) {
   privheap::_init_heap();

@@ -68,6 +68,14 @@ struct PDEVSOFTFONTS {
   BYTE abIdsInUse[2048];    // bit map of the PCL font ids in use
 };
 
+// What text output keeps of the current string's run (Part of text output; the font reader
+// only flushes it and makes the next run select its font again).
+struct PDEVTEXTRUN {
+  DWORD dwFontPCL;           // tag of the current PCL font (0: none)
+  DWORD dwFontHPGL;          // tag of the current HP-GL/2 font (0: none)
+  LONG cRunBytes;            // bytes collected in the current run
+};
+
 struct PDEVSYMSETS {
   LONG cSets;
   LONG cCapacity;
@@ -172,6 +180,10 @@ struct PDEV {
   ULONG ulHTPatternSize;
   FLONG flSurfaceHooks;          // the hooks the last surface was associated with
   PDEVCHANNEL chan;              // output channel, record stream, scripts, sequencing
+  PDEVTEXTRUN textRun;           // text output's current run
+  FD_GLYPHSET **ppGlyphSets;     // the glyph set of each font, built on GDI's first query
+  LONG cGlyphSets;
+  LONG lSoftFontBudget;          // the usable soft-font memory the low-water mark follows
   DWORD dwReserved;              // keeps the second signature the last dword
   DWORD dwSignature2;            // PDEV_SIGNATURE: the last dword of the fixed part
 };

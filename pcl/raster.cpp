@@ -2,6 +2,7 @@
 // the band steps of a raster page.
 #include "raster.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "channel.h"
@@ -23,6 +24,9 @@ constexpr DWORD kRopRasterBand = 252;
 
 bool Ok(LONG written) { return written != 0; }
 
+// Room for a row's transfer command ("\e*b#m#W") in front of its data.
+constexpr size_t kRowCommandRoom = 32;
+
 const BYTE *RowAt(const BYTE *first, LONG lDelta, LONG i) {
   return first + static_cast<ptrdiff_t>(lDelta) * i;
 }
@@ -42,7 +46,14 @@ void PrepareRow(const RASTERBLOCK *b, LONG i, BYTE *out) {
   if (b->fPrinterPolarity) {
     memcpy(out, src, b->cbRow);
   } else {
-    for (DWORD k = 0; k < b->cbRow; ++k) out[k] = static_cast<BYTE>(~src[k]);
+    DWORD k = 0;
+    for (; k + 8 <= b->cbRow; k += 8) {
+      uint64_t w;
+      memcpy(&w, src + k, 8);
+      w = ~w;
+      memcpy(out + k, &w, 8);
+    }
+    for (; k < b->cbRow; ++k) out[k] = static_cast<BYTE>(~src[k]);
   }
   out[0] &= b->bFirstByteMask;
   out[b->cbRow - 1] &= LastByteMask(b->cbRow, b->cxPixels);
@@ -74,15 +85,29 @@ bool WriteBlock(PDEV *pdev, const RASTERBLOCK *b) {
   return pdlSendRasterRows(pdev, b, method == RASTER_METHOD_ADAPTIVE ? RASTER_METHOD_DELTAROW : method) != FALSE;
 }
 
-// Bytes from the row start up to the last byte with ink (0 for a blank row).
+// Bytes from the row start up to the last byte with ink (0 for a blank row). Blank stretches
+// are passed eight bytes at a time: most rows of a page are blank or end blank.
 DWORD InkExtent(const BYTE *row, DWORD cbRow, LONG cxPixels, BYTE firstMask, BOOL printerPolarity) {
+  if (cbRow == 0) return 0;
   const BYTE lastMask = LastByteMask(cbRow, cxPixels);
-  for (DWORD k = cbRow; k-- > 0;) {
-    BYTE ink = printerPolarity ? row[k] : static_cast<BYTE>(~row[k]);
-    if (k == 0) ink &= firstMask;
-    if (k == cbRow - 1) ink &= lastMask;
-    if (ink) return k + 1;
+  const BYTE flip = printerPolarity ? 0x00 : 0xFF;
+  auto ink = [&](DWORD k) {
+    BYTE v = static_cast<BYTE>(row[k] ^ flip);
+    if (k == 0) v &= firstMask;
+    if (k == cbRow - 1) v &= lastMask;
+    return v;
+  };
+  if (ink(cbRow - 1)) return cbRow;
+  DWORD k = cbRow - 1;  // bytes [0, k) are left
+  const uint64_t blank = printerPolarity ? 0 : ~uint64_t(0);
+  while (k >= 9) {  // eight bytes, none of them the first
+    uint64_t w;
+    memcpy(&w, row + k - 8, 8);
+    if (w != blank) break;
+    k -= 8;
   }
+  for (; k > 0; --k)
+    if (ink(k - 1)) return k;
   return 0;
 }
 
@@ -97,19 +122,21 @@ BYTE pdlLeadingBitsMask(LONG leadingBits) {
 BOOL pdlSendRasterRows(PDEV *pdev, const RASTERBLOCK *b, LONG maxMethod) {
   if (!pdev || !b || !b->pFirst || b->cbRow == 0 || b->cRows <= 0) return TRUE;
   const bool deltaAllowed = maxMethod == RASTER_METHOD_DELTAROW || maxMethod == RASTER_METHOD_ADAPTIVE;
-  // Current row, seed row and the delta-row result.
-  BYTE *work = static_cast<BYTE *>(pdlPoolAlloc(pdev->pPool, 3 * static_cast<size_t>(b->cbRow)));
+  // Current row, seed row and the delta-row result, each after room for the row's transfer
+  // command, so that command and data go out in one write.
+  const size_t area = kRowCommandRoom + static_cast<size_t>(b->cbRow);
+  BYTE *work = static_cast<BYTE *>(pdlPoolAlloc(pdev->pPool, 3 * area));
   if (!work) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  BYTE *row = work, *seed = work + b->cbRow, *delta = work + 2 * static_cast<size_t>(b->cbRow);
+  BYTE *row = work + kRowCommandRoom, *seed = row + area, *delta = seed + area;
   bool ok = BeginRaster(pdev, b);
   LONG previous = -1;  // the first row of a block always names its method
   for (LONG i = 0; ok && i < b->cRows; ++i) {
     PrepareRow(b, i, row);
     LONG method = RASTER_METHOD_NONE;
-    const BYTE *data = row;
+    BYTE *data = row;
     DWORD size = b->cbRow;
     if (deltaAllowed && i > 0) {
       const DWORD n = pdlDeltaRow(seed, row, delta, b->cbRow, 0xFF);
@@ -119,9 +146,11 @@ BOOL pdlSendRasterRows(PDEV *pdev, const RASTERBLOCK *b, LONG maxMethod) {
         size = n;
       }
     }
-    if (method == previous) ok = Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dW", size));
-    else ok = Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dm%dW", method, size));
-    ok = ok && WriteData(pdev, data, size);
+    char command[kRowCommandRoom];
+    const DWORD c = method == previous ? pdlFormat(command, sizeof command, "\x1b*b%dW", size)
+                                       : pdlFormat(command, sizeof command, "\x1b*b%dm%dW", method, size);
+    memcpy(data - c, command, c);
+    ok = Ok(pdlOutput(pdev, LANG_PCL, data - c, c + size));
     previous = method;
     BYTE *t = seed;
     seed = row;
@@ -150,13 +179,17 @@ BOOL pdlSendAdaptive(PDEV *pdev, const RASTERBLOCK *b) {
     ok = ok && Ok(pdlWriteFormat(pdev, LANG_PCL, "\x1b*b%dW", block.cbBlock)) &&
          WriteData(pdev, block.pBlock, block.cbBlock);
   };
+  // Rows already in printer polarity with every pixel counting go from the image as they are.
+  const bool direct = b->fPrinterPolarity && b->bFirstByteMask == 0xFF && LastByteMask(b->cbRow, b->cxPixels) == 0xFF;
   for (LONG i = 0; ok && i < b->cRows; ++i) {
-    PrepareRow(b, i, row);
-    if (!pdlAdaptiveAddRow(&block, row)) {
+    const BYTE *r = row;
+    if (direct) r = RowAt(b->pFirst, b->lDelta, i);
+    else PrepareRow(b, i, row);
+    if (!pdlAdaptiveAddRow(&block, r)) {
       flush();
       pdlAdaptiveNextBlock(&block);
       // An empty block always takes one row (pdlAdaptiveWorkSize checked it).
-      pdlAdaptiveAddRow(&block, row);
+      pdlAdaptiveAddRow(&block, r);
     }
   }
   if (ok) flush();
@@ -287,6 +320,6 @@ BOOL pdlRasterNextBand(PDEV *pdev, SURFOBJ *pso, POINTL *pptl) {
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) ok = FALSE;
   if (!pdlShimEndPage(pdev)) ok = FALSE;
   pdev->defer.lBandTop = 0;
-  if (!ok) SetLastError(ERROR_WRITE_FAULT);
+  if (!ok) pdlReportWriteFailure(pdev);
   return ok;
 }

@@ -2,6 +2,8 @@
 // reset levels (see record_stream.h). The binding of the shim is shim_binding.cpp.
 #include "record_stream.h"
 
+#include "softfont.h"
+
 #include <winspool.h>
 
 #include <cstring>
@@ -164,9 +166,14 @@ LONG pdlFlushOutput(PDEV *pdev) {
   Restart(pdev);
   if (!ok) {
     pdev->dwFlags |= PDEV_FLAG_WRITEFAILED;
+    if (GetLastError() == ERROR_DISK_FULL) pdev->dwFlags |= PDEV_FLAG_DISKFULL;
     return 0;
   }
   return 1;
+}
+
+void pdlReportWriteFailure(const PDEV *pdev) {
+  SetLastError((pdev->dwFlags & PDEV_FLAG_DISKFULL) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
 }
 
 void pdlSetOutputDataType(PDEV *pdev, BOOL download) {
@@ -182,7 +189,7 @@ BOOL pdlSendOutput(PDEV *pdev, const void *data, DWORD size) {
   DWORD written = 0;
   if (pdev->shim.hModule && pdev->shim.hJob && pdev->shim.apfn[SHIM_WRITEPRINTER]) {
     auto write = ShimEntry<PFN_DRVSPLWRITEPRINTER>(pdev, SHIM_WRITEPRINTER);
-    return write(pdev->shim.hJob, data, size, &written) && written == size;
+    return write(pdev->shim.hJob, const_cast<void *>(data), size, &written) && written == size;
   }
   if (!pdev->hPrinter) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -293,9 +300,10 @@ BOOL pdlCopyCaptureStates(PDEV *pdevNew, PDEV *pdevOld) {
 
 // ---- reset levels --------------------------------------------------------------------------
 
-void pdlApplyResetLevel(PDEV *pdev, LONG) {
-  // Levels 1 to 4 also release soft fonts; the job downloads none yet, so every level comes
-  // down to forgetting the printer state.
+void pdlApplyResetLevel(PDEV *pdev, LONG level) {
+  // Levels 1 and 2 release the job's temporary soft fonts, 3 and 4 all of them, with
+  // printer deletes; every level then forgets the printer state.
+  if (level >= 1 && level <= 4) pdlReleaseSoftFonts(pdev, level >= 3);
   pdlResetGraphicsState(pdev);
 }
 

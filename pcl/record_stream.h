@@ -27,6 +27,10 @@ LONG pdlBufferData(PDEV *pdev, const void *data, DWORD size);
 LONG pdlWriteRecord(PDEV *pdev, LONG op, LONG n, const void *payload);
 // Sends the buffer and restarts it; the send result (1 when nothing was sent).
 LONG pdlFlushOutput(PDEV *pdev);
+// A failed send on a full disk: the failure is reported as ERROR_DISK_FULL, not as a write fault.
+constexpr DWORD PDEV_FLAG_DISKFULL = 0x40000000;
+// Sets the last error for output that failed: ERROR_DISK_FULL or ERROR_WRITE_FAULT.
+void pdlReportWriteFailure(const PDEV *pdev);
 // Download data (16) when asked, with the direct level above 2 and record mode on; else 15.
 void pdlSetOutputDataType(PDEV *pdev, BOOL download);
 // Hands bytes on: the bound shim's DrvSplWritePrinter, else WritePrinter.
@@ -58,10 +62,10 @@ void pdlSetResetLevel(PDEV *pdev, int which, LONG level);
 void pdlSetDirectLevel(PDEV *pdev, LONG level);
 
 // The spooler shim: its entry points and the binding.
-typedef HANDLE (*PFN_DRVSPLSTARTDOC)(HANDLE printer, DWORD jobId);
-typedef BOOL (*PFN_DRVSPLJOB)(HANDLE job);
-typedef void (*PFN_DRVSPLCLOSE)(HANDLE job);
-typedef BOOL (*PFN_DRVSPLWRITEPRINTER)(HANDLE job, const void *buffer, DWORD size, DWORD *written);
+typedef DRVSPLSTARTDOC_FN *PFN_DRVSPLSTARTDOC;
+typedef DRVSPLJOB_FN *PFN_DRVSPLJOB;
+typedef DRVSPLCLOSE_FN *PFN_DRVSPLCLOSE;
+typedef DRVSPLWRITEPRINTER_FN *PFN_DRVSPLWRITEPRINTER;
 enum : int {
   SHIM_ABORT = 0,
   SHIM_CLOSE = 1,

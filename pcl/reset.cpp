@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "lifecycle.h"
+#include "devfonts.h"
 #include "model_access.h"
 #include "record_stream.h"
+#include "softfont.h"
 
 BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   if (!pdlValidatePDEV(dhpdevOld) || !pdlValidatePDEV(dhpdevNew)) return FALSE;
@@ -38,10 +40,9 @@ BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     pdev->pHalftone = old->pHalftone;
     pdev->fRefreshAtPage = old->fRefreshAtPage;
     pdev->fRefreshAtJobEnd = old->fRefreshAtJobEnd;
-    // The soft fonts on the printer stay downloaded: their ids stay taken. The list itself
-    // lives in the old pool and is rebuilt by the soft-font cache.
-    pdev->softFonts.iCreated = old->softFonts.iCreated;
-    memcpy(pdev->softFonts.abIdsInUse, old->softFonts.abIdsInUse, sizeof pdev->softFonts.abIdsInUse);
+    // The soft fonts on the printer stay downloaded and usable: the list, its counter and
+    // the id map pass to the new device context (each font lives in a pool of its own).
+    pdlMoveSoftFonts(pdev, old);
     memcpy(pdev->szDocName, old->szDocName, sizeof pdev->szDocName);
     const BOOL carried = pdlCarryOutputState(pdev, old);
     pdev->dwFlags |= PDEV_FLAG_CONTINUED | (old->dwFlags & PDEV_FLAGS_CARRIED);
@@ -50,6 +51,8 @@ BOOL pdlResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
       return FALSE;
     }
   }
+  // Fonts the escapes added to the old device context stay offered by the new one.
+  if (!pdlCopyFontFileFonts(pdev, old)) return FALSE;
   pdlRunTimePart(mcb, PdevSettings(pdev))->iJobFinishType =
       pdlRunTimePart(oldMcb, PdevSettings(old))->iJobFinishType;
   return TRUE;

@@ -8,6 +8,7 @@
 
 #include "channel.h"
 #include "record_stream.h"
+#include "sanitize.h"
 #include "sequencing.h"
 
 namespace {
@@ -133,23 +134,29 @@ LONG FileName(Interp &in, const ACTSPOOL *s, const WCHAR **name) {
   return -1;
 }
 
-// A name with a ".." part would let a settings value reach files outside the folder it
-// belongs to; such a record is not sent.
-bool NameConfined(const BYTE *name, LONG units) {
-  for (LONG i = 0; i + 1 < units; ++i) {
-    WCHAR a, b;
-    memcpy(&a, name + 2 * i, 2);
-    memcpy(&b, name + 2 * i + 2, 2);
-    if (a == u'.' && b == u'.') {
-      const bool startOk = i == 0 || [&] {
-        WCHAR p;
-        memcpy(&p, name + 2 * i - 2, 2);
-        return p == u'\\' || p == u'/';
-      }();
-      WCHAR n = 0;
-      if (i + 2 < units) memcpy(&n, name + 2 * i + 4, 2);
-      if (startOk && (i + 2 >= units || n == u'\\' || n == u'/')) return false;
-    }
+// A file name from a settings value stays in the folder it belongs to: a relative name (the
+// shim resolves it in the temporary folder of its captures) without empty, "." or ".." parts
+// or a colon, or an absolute name inside the printer's overlay folder. Any other name (another
+// folder, drive or share, a device, a walk out with "..") would let a setting reach files
+// outside that folder; such a record is not sent.
+bool NameConfined(const Interp &in, const WCHAR *name, LONG units) {
+  if (units <= 0) return false;
+  const bool rooted = name[0] == u'\\' || name[0] == u'/' || (units >= 2 && name[1] == u':');
+  if (rooted) {
+    const CDEVMODE_PS *ps = CdmPrinterSticky(in.settings, in.pdev->head.pMCB->iOffsetPS);
+    return PathInsideFolder(name, static_cast<size_t>(units) + 1, ps->szDefaultDir,
+                            sizeof(ps->szDefaultDir) / sizeof(WCHAR));
+  }
+  LONG partStart = 0;
+  for (LONG i = 0; i <= units; ++i) {
+    const WCHAR c = i < units ? name[i] : u'\\';
+    if (c == u':' || c < 0x20) return false;
+    if (c != u'\\' && c != u'/') continue;
+    const LONG len = i - partStart;
+    if (len == 0 || (len == 1 && name[partStart] == u'.') ||
+        (len == 2 && name[partStart] == u'.' && name[partStart + 1] == u'.'))
+      return false;
+    partStart = i + 1;
   }
   return true;
 }
@@ -174,7 +181,7 @@ void SpoolRecord(Interp &in, const ACTSPOOL *s) {
         return;
       }
       const LONG units = FileName(in, s, &name);
-      if (units < 0 || !NameConfined(reinterpret_cast<const BYTE *>(name), units)) return;
+      if (units < 0 || !NameConfined(in, name, units)) return;
       if (s->iKind == SPOOLKIND_FILESIZEPLUS) {
         // the name, its terminator and the number: 2 x units + 6 bytes
         BYTE payload[2 * 1024 + 8];

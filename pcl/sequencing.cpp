@@ -12,6 +12,7 @@
 #include "model_access.h"
 #include "raster.h"
 #include "record_stream.h"
+#include "softfont.h"
 #include "scripts.h"
 #include "vector.h"
 
@@ -99,6 +100,8 @@ void pdlEndPage(PDEV *pdev) {
 }
 
 void pdlEndJob(PDEV *pdev) {
+  // The job's end resets the printer: its soft fonts are gone.
+  pdlForgetSoftFonts(pdev, TRUE);
   if (!(pdev->dwFlags & PDEV_FLAG_JOBSTARTED)) return;
   pdev->dwFlags |= PDEV_FLAG_PAGEBEGUN | PDEV_FLAG_PAGESCRIPT;
   if (!FontDownloadJob(pdev)) pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_JOBEND));
@@ -118,7 +121,7 @@ BOOL pdlFinishPage(PDEV *pdev, BOOL tellShim) {
   pdlOutputFlush(pdev);
   BOOL ok = (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) ? FALSE : TRUE;
   if (tellShim && !pdlShimEndPage(pdev)) ok = FALSE;
-  if (!ok) SetLastError(ERROR_WRITE_FAULT);
+  if (!ok) pdlReportWriteFailure(pdev);
   return ok;
 }
 
@@ -245,7 +248,7 @@ BOOL APIENTRY pdlStartPage(SURFOBJ *pso) {
   }
   if (!(pdev->dwFlags & PDEV_FLAG_PAGEBEGUN)) pdlBeginPageOutput(pdev);
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) {
-    SetLastError(ERROR_WRITE_FAULT);
+    pdlReportWriteFailure(pdev);
     return FALSE;
   }
   return TRUE;
@@ -302,7 +305,7 @@ BOOL APIENTRY pdlEndDoc(SURFOBJ *pso, FLONG fl) {
   pdlUpdatePageCounters(pdev, 0, TRUE);
   // The job has ended either way; a write that failed is reported, not hidden.
   if (pdev->dwFlags & PDEV_FLAG_WRITEFAILED) {
-    SetLastError(ERROR_WRITE_FAULT);
+    pdlReportWriteFailure(pdev);
     return FALSE;
   }
   return TRUE;

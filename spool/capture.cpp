@@ -9,6 +9,11 @@
 namespace {
 
 constexpr DWORD kCopyChunk = 4096;
+// Where the printer-sticky settings keep the overlay folder (a 260-unit text at byte 12 of
+// the stored record), and the folder when the printer has none stored.
+constexpr DWORD kStickyFolderOffset = 12;
+constexpr DWORD kStickyFolderUnits = 260;
+const WCHAR kDefaultOverlayFolder[] = u"C:\\PAGEOVER";
 const WCHAR kTempPrefix[] = u"Q4K";
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
@@ -35,9 +40,9 @@ WCHAR *TempFolder(DRVSPLJOB *job) {
   return dot;
 }
 
-HANDLE OpenForReading(const WCHAR *name) {
+HANDLE OpenForReading(DRVSPLJOB *job, const WCHAR *name) {
   WCHAR path[MAX_PATH];
-  if (!SplConfineName(name, path, MAX_PATH)) {
+  if (!SplConfineJobName(job, name, path, MAX_PATH)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -141,27 +146,35 @@ bool IsRefusedChar(WCHAR c) {
 
 }  // namespace
 
-bool SplConfineName(const WCHAR *name, WCHAR *out, DWORD outUnits) {
+bool SplConfineName(const WCHAR *name, const WCHAR *overlayFolder, WCHAR *out, DWORD outUnits) {
   if (!name || !name[0] || !out || outUnits == 0) return false;
   DWORD n = 0;
   while (name[n]) ++n;
-  // Where the name is rooted: a drive ("C:\"), a share ("\\server\share\") or, for a
-  // relative name, the temporary folder that holds the shim's own captures.
+  // A rooted name (a drive "C:\", a share "\\server\share\", the current drive's root "\")
+  // must lie inside the overlay folder; a relative one belongs to the temporary folder that
+  // holds the shim's own captures.
   DWORD start = 0;
-  bool relative = false;
-  if (n >= 3 && ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z')) &&
-      name[1] == u':' && IsSeparator(name[2])) {
-    start = 3;
-  } else if (n >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
-    // "\\?\" and "\\.\" reach devices and raw namespaces, never a file of a folder.
-    if (n >= 3 && (name[2] == u'?' || name[2] == u'.')) return false;
-    start = 2;
-  } else if (IsSeparator(name[0])) {
-    return false;  // rooted on whatever drive is current: no folder of its own
-  } else {
-    relative = true;
+  const bool drive = n >= 2 && name[1] == u':';
+  const bool relative = !drive && !IsSeparator(name[0]);
+  if (!relative) {
+    if (n >= 3 && IsSeparator(name[0]) && IsSeparator(name[1]) && (name[2] == u'?' || name[2] == u'.'))
+      return false;  // "\\?\" and "\\.\" reach devices and raw namespaces, never a file of a folder
+    if (drive && (n < 3 || !IsSeparator(name[2]))) return false;  // "C:name": relative to a drive
+    if (!overlayFolder || !overlayFolder[0]) return false;
+    DWORD f = 0;
+    while (overlayFolder[f]) ++f;
+    while (f > 0 && IsSeparator(overlayFolder[f - 1])) --f;
+    if (f == 0 || n <= f + 1 || !IsSeparator(name[f])) return false;
+    for (DWORD i = 0; i < f; ++i) {
+      WCHAR a = name[i], b = overlayFolder[i];
+      if (IsSeparator(a) && IsSeparator(b)) continue;
+      if (a >= u'a' && a <= u'z') a = static_cast<WCHAR>(a - 32);
+      if (b >= u'a' && b <= u'z') b = static_cast<WCHAR>(b - 32);
+      if (a != b) return false;
+    }
+    start = f + 1;
   }
-  // Each part: not empty (after the root), not "." or "..", no stream or drive colon, no
+  // Each part after the folder: not empty, not "." or "..", no stream or drive colon, no
   // wildcard or control character.
   DWORD partStart = start;
   for (DWORD i = start; i <= n; ++i) {
@@ -175,7 +188,6 @@ bool SplConfineName(const WCHAR *name, WCHAR *out, DWORD outUnits) {
     if (len == 2 && name[partStart] == u'.' && name[partStart + 1] == u'.') return false;
     partStart = i + 1;
   }
-  if (IsSeparator(name[n - 1])) return false;
   DWORD prefix = 0;
   WCHAR folder[MAX_PATH + 1] = {};
   if (relative) {
@@ -187,6 +199,39 @@ bool SplConfineName(const WCHAR *name, WCHAR *out, DWORD outUnits) {
   for (DWORD i = 0; i < prefix; ++i) out[i] = folder[i];
   for (DWORD i = 0; i <= n; ++i) out[prefix + i] = name[i];
   return true;
+}
+
+void SplOverlayFolder(const DRVSPLJOB *job, WCHAR *folder, DWORD units) {
+  if (!folder || units == 0) return;
+  folder[0] = 0;
+  // The printer-sticky settings are stored in chunks; the first holds the overlay folder.
+  BYTE chunk[kStickyFolderOffset + kStickyFolderUnits * sizeof(WCHAR)];
+  DWORD needed = 0, type = 0;
+  const DWORD err = job && job->hPrinter ? GetPrinterDataW(job->hPrinter, const_cast<LPWSTR>(u"PrinterData"), &type,
+                                                           chunk, sizeof chunk, &needed)
+                                         : ERROR_INVALID_HANDLE;
+  const WCHAR *from = kDefaultOverlayFolder;
+  WCHAR stored[kStickyFolderUnits];
+  if ((err == ERROR_SUCCESS || err == ERROR_MORE_DATA) && needed >= sizeof chunk) {
+    // ERROR_MORE_DATA: the chunk is longer than the part read; read it whole.
+    if (err == ERROR_MORE_DATA) {
+      BYTE *whole = static_cast<BYTE *>(HeapAlloc(job->hHeap, 0, needed));
+      if (whole && GetPrinterDataW(job->hPrinter, const_cast<LPWSTR>(u"PrinterData"), &type, whole, needed, &needed) ==
+                       ERROR_SUCCESS)
+        memcpy(chunk, whole, sizeof chunk);
+      else
+        needed = 0;
+      if (whole) HeapFree(job->hHeap, 0, whole);
+    }
+    if (needed >= sizeof chunk) {
+      memcpy(stored, chunk + kStickyFolderOffset, sizeof stored);
+      stored[kStickyFolderUnits - 1] = 0;
+      if (stored[0]) from = stored;
+    }
+  }
+  DWORD i = 0;
+  for (; i + 1 < units && from[i]; ++i) folder[i] = from[i];
+  folder[i] = 0;
 }
 
 WCHAR *SplPayloadName(DRVSPLJOB *job, const BYTE *payload, DWORD size, DWORD *bytesUsed) {
@@ -243,7 +288,7 @@ void SplSetFile(DRVSPLJOB *job, const BYTE *payload, LONG value) {
   }
   job->pszName[units] = 0;
   WCHAR path[MAX_PATH];
-  if (units && !SplConfineName(job->pszName, path, MAX_PATH)) {
+  if (units && !SplConfineJobName(job, job->pszName, path, MAX_PATH)) {
     // Refused: the next capture opens no file at all, so its data fails rather than going
     // to the printer or to a file the stream was not allowed to name.
     job->pszName[0] = 0;
@@ -277,7 +322,7 @@ void SplStartCapture(DRVSPLJOB *job) {
     SetLastError(ERROR_ACCESS_DENIED);
   } else if (job->pszName && job->pszName[0]) {
     WCHAR path[MAX_PATH];
-    if (SplConfineName(job->pszName, path, MAX_PATH))
+    if (SplConfineJobName(job, job->pszName, path, MAX_PATH))
       job->hCapture = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   } else {
@@ -316,7 +361,7 @@ void SplReplayCapture(DRVSPLJOB *job, LONG n) {
 void SplCopyFile(DRVSPLJOB *job, const BYTE *payload, DWORD size, bool toCapture) {
   WCHAR *name = SplPayloadName(job, payload, size, nullptr);
   if (!name) return;
-  HANDLE file = OpenForReading(name);
+  HANDLE file = OpenForReading(job, name);
   HeapFree(job->hHeap, 0, name);
   if (file == INVALID_HANDLE_VALUE) return;  // a missing file sends nothing
   SendFile(job, file, toCapture);
@@ -362,7 +407,7 @@ void SplFileSize(DRVSPLJOB *job, LONG op, const BYTE *payload, DWORD size) {
   }
   WCHAR *name = SplPayloadName(job, payload, nameBytes, nullptr);
   if (!name) return;
-  HANDLE file = OpenForReading(name);
+  HANDLE file = OpenForReading(job, name);
   HeapFree(job->hHeap, 0, name);
   if (file == INVALID_HANDLE_VALUE) return;  // a file that cannot be opened writes nothing
   unsigned long long bytes = 0;

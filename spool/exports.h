@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include "splrecord.h"  // the exports' types, shared with the PCL output module
+
 extern "C" {
-__declspec(dllexport) HANDLE WINAPI DrvSplStartDoc(HANDLE printer, DWORD jobId);
-__declspec(dllexport) BOOL WINAPI DrvSplWritePrinter(HANDLE job, LPVOID buffer, DWORD size, LPDWORD written);
-__declspec(dllexport) BOOL WINAPI DrvSplStartPage(HANDLE job);
-__declspec(dllexport) BOOL WINAPI DrvSplEndPage(HANDLE job);
-__declspec(dllexport) BOOL WINAPI DrvSplEndDoc(HANDLE job);
-__declspec(dllexport) BOOL WINAPI DrvSplAbort(HANDLE job);
-__declspec(dllexport) void WINAPI DrvSplClose(HANDLE job);
+__declspec(dllexport) DRVSPLSTARTDOC_FN DrvSplStartDoc;
+__declspec(dllexport) DRVSPLWRITEPRINTER_FN DrvSplWritePrinter;
+__declspec(dllexport) DRVSPLJOB_FN DrvSplStartPage;
+__declspec(dllexport) DRVSPLJOB_FN DrvSplEndPage;
+__declspec(dllexport) DRVSPLJOB_FN DrvSplEndDoc;
+__declspec(dllexport) DRVSPLJOB_FN DrvSplAbort;
+__declspec(dllexport) DRVSPLCLOSE_FN DrvSplClose;
 }

@@ -104,7 +104,7 @@ void SplWriteData(DRVSPLJOB *job, const void *data, DWORD size) {
     job->hCapture = INVALID_HANDLE_VALUE;
     if (job->pszName && job->pszName[0]) {
       WCHAR path[MAX_PATH];
-      if (SplConfineName(job->pszName, path, MAX_PATH)) DeleteFileW(path);
+      if (SplConfineJobName(job, job->pszName, path, MAX_PATH)) DeleteFileW(path);
       job->pszName[0] = 0;
     }
   }

@@ -97,9 +97,18 @@ void SplCaptureSize(DRVSPLJOB *job, LONG n);
 // DrvSplClose: ends an open capture and discards every kept one.
 void SplCloseCaptures(DRVSPLJOB *job);
 // A name the shim may open or create: no "." or ".." part, no device namespace, no
-// characters a file name cannot hold; a relative name belongs to the temporary folder.
-// Writes the name to open into `out` (capacity in units); false when it is refused.
-bool SplConfineName(const WCHAR *name, WCHAR *out, DWORD outUnits);
+// characters a file name cannot hold; a relative name belongs to the temporary folder, a
+// rooted one (drive or share) must lie inside `overlayFolder`. Writes the name to open into
+// `out` (capacity in units); false when it is refused.
+bool SplConfineName(const WCHAR *name, const WCHAR *overlayFolder, WCHAR *out, DWORD outUnits);
+// The overlay folder of the job's printer (its printer-sticky settings, else "C:\PAGEOVER").
+void SplOverlayFolder(const DRVSPLJOB *job, WCHAR *folder, DWORD units);
+// SplConfineName with the overlay folder of the job's printer.
+inline bool SplConfineJobName(const DRVSPLJOB *job, const WCHAR *name, WCHAR *out, DWORD outUnits) {
+  WCHAR folder[MAX_PATH];
+  SplOverlayFolder(job, folder, MAX_PATH);
+  return SplConfineName(name, folder, out, outUnits);
+}
 // A UTF-16 name from a payload: terminated within it. Copied into the job's heap (the
 // caller frees it with HeapFree); nullptr when there is no terminated name.
 WCHAR *SplPayloadName(DRVSPLJOB *job, const BYTE *payload, DWORD size, DWORD *bytesUsed);

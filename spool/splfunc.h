@@ -59,11 +59,17 @@ struct SPLJOB {
   DWORD dwReserved[4];
 };
 
-// The printer interface DLL's spooler hooks, bound by these names.
-typedef HANDLE(WINAPI *PFN_SPLSTARTDOC)(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
-typedef BOOL(WINAPI *PFN_SPLENDDOC)(HANDLE job);
-typedef BOOL(WINAPI *PFN_SPLABORTDOC)(HANDLE job);
-typedef BOOL(WINAPI *PFN_SPLSTARTPAGE)(HANDLE job);
-typedef BOOL(WINAPI *PFN_SPLENDPAGE)(HANDLE job);
-typedef BOOL(WINAPI *PFN_SPLWRITEPRINTER)(HANDLE job, LPVOID buffer, DWORD size, LPDWORD written);
-typedef HANDLE(WINAPI *PFN_SPLGETPRINTER)(HANDLE job);
+// The printer interface DLL's spooler hooks, bound by these names. Each one's type is declared
+// once, here: the DLL declares its exports with these types and the shim calls through them,
+// so a hook is never called through a pointer of another type.
+typedef HANDLE WINAPI SPLSTARTDOC_FN(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
+typedef BOOL WINAPI SPLJOB_FN(HANDLE job);  // SPLEndDoc, SPLAbortDoc, SPLStartPage, SPLEndPage
+typedef BOOL WINAPI SPLWRITEPRINTER_FN(HANDLE job, LPVOID buffer, DWORD size, LPDWORD written);
+typedef HANDLE WINAPI SPLGETPRINTER_FN(HANDLE job);
+typedef SPLSTARTDOC_FN *PFN_SPLSTARTDOC;
+typedef SPLJOB_FN *PFN_SPLENDDOC;
+typedef SPLJOB_FN *PFN_SPLABORTDOC;
+typedef SPLJOB_FN *PFN_SPLSTARTPAGE;
+typedef SPLJOB_FN *PFN_SPLENDPAGE;
+typedef SPLWRITEPRINTER_FN *PFN_SPLWRITEPRINTER;
+typedef SPLGETPRINTER_FN *PFN_SPLGETPRINTER;

@@ -80,3 +80,11 @@ inline SPLRECORD SplGetRecord(const BYTE *p) {
   r.dwTag = words[2];
   return r;
 }
+
+// The spooler shim's exports, which the PCL output module binds by name. Each one's type is
+// declared once, here: the shim declares its exports with these types and the PCL output
+// module calls them through them.
+typedef HANDLE WINAPI DRVSPLSTARTDOC_FN(HANDLE printer, DWORD jobId);
+typedef BOOL WINAPI DRVSPLWRITEPRINTER_FN(HANDLE job, LPVOID buffer, DWORD size, LPDWORD written);
+typedef BOOL WINAPI DRVSPLJOB_FN(HANDLE job);  // DrvSplStartPage, DrvSplEndPage, DrvSplEndDoc, DrvSplAbort
+typedef void WINAPI DRVSPLCLOSE_FN(HANDLE job);

@@ -20,11 +20,13 @@ VARKO5U_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceN
                                                   void *output, PDEVMODEW devmode);
 VARKO5U_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
 VARKO5U_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
+VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                           PVOID pvOut);
 
-VARKO5U_EXPORT HANDLE WINAPI SPLStartDoc(HANDLE printer, DWORD jobId, const SPLFUNC *functions);
-VARKO5U_EXPORT BOOL WINAPI SPLWritePrinter(HANDLE job, LPVOID buffer, DWORD count, LPDWORD written);
-VARKO5U_EXPORT HANDLE WINAPI SPLGetPrinter(HANDLE job);
-VARKO5U_EXPORT BOOL WINAPI SPLEndDoc(HANDLE job);
-VARKO5U_EXPORT BOOL WINAPI SPLAbortDoc(HANDLE job);
+VARKO5U_EXPORT SPLSTARTDOC_FN SPLStartDoc;
+VARKO5U_EXPORT SPLWRITEPRINTER_FN SPLWritePrinter;
+VARKO5U_EXPORT SPLGETPRINTER_FN SPLGetPrinter;
+VARKO5U_EXPORT SPLJOB_FN SPLEndDoc;
+VARKO5U_EXPORT SPLJOB_FN SPLAbortDoc;
 
 VARKO5U_EXPORT const char *const *WINAPI ModuleInfo();

@@ -3,6 +3,8 @@
 // whose sizes and offsets the system headers fix; everything else is written field by field.
 #include "vx_records.h"
 
+#include "symset_merge.h"
+
 #include <windows.h>
 #include <winddi.h>
 
@@ -139,39 +141,34 @@ BuiltSet BuildMergedSet(int id, const std::string &name, const std::vector<const
   s.id = id;
   s.name = name;
   std::set<uint16_t> all;
-  std::map<int, const SymbolSetTable *> byBit;
   for (const SymbolSetTable *p : parts) {
     const uint64_t bit = uint64_t(1) << p->bit;
     if (s.mask & bit) throw TableError("merged set " + name + " has two sets with bit " + std::to_string(p->bit));
     s.mask |= bit;
-    byBit[p->bit] = p;
     for (auto &[ch, code] : p->codes) all.insert(ch);
   }
   s.chars.assign(all.begin(), all.end());
-  std::vector<Component> components;
-  for (auto it = byBit.rbegin(); it != byBit.rend(); ++it)  // bit 63 first
-    components.push_back({it->second->designator, uint64_t(1) << it->first});
-  s.record = SetRecord(1, 256, s.mask, s.chars, components, [&](Bytes &b) {
-    Put16(b, symset::kCodeCount, static_cast<uint16_t>(s.chars.size()));
-    Put32(b, symset::kCodes, static_cast<uint32_t>(b.size()));
-    for (uint16_t ch : s.chars) {
-      int code = -1;
-      uint64_t mask = 0;
-      for (const SymbolSetTable *p : parts) {
-        auto c = p->codes.find(ch);
-        if (c == p->codes.end()) continue;
-        if (code < 0) code = c->second;
-        if (c->second == code) mask |= uint64_t(1) << p->bit;
-      }
-      s.codes[ch] = static_cast<uint8_t>(code);
-      const size_t at = b.size();
-      b.resize(at + symset::kCodeSize, 0);
-      Put32(b, at, uint32_t(mask));
-      Put32(b, at + 4, uint32_t(mask >> 32));
-      Put16(b, at + 8, ch);
-      Put8(b, at + 10, static_cast<uint8_t>(code));
+  // The record is the PCL core's own merge of the plain sets in priority order, so a set
+  // merged at run time from the same plain sets equals this one byte for byte.
+  Bytes merged;
+  for (const SymbolSetTable *p : parts) {
+    Bytes plainRecord = BuildPlainSet(0, *p).record;
+    if (merged.empty()) {
+      merged = std::move(plainRecord);
+      continue;
     }
-  });
+    Bytes next(symset_merge::MergedSize(merged.data(), plainRecord.data()));
+    if (next.empty()) throw TableError("merged set " + name + " has too many characters");
+    symset_merge::WriteMerged(merged.data(), plainRecord.data(), next.data(), next.size());
+    merged = std::move(next);
+  }
+  for (uint16_t ch : s.chars) {
+    uint8_t code = 0;
+    uint64_t mask = 0;
+    if (!symset_merge::SymsetLookup(merged.data(), ch, &code, &mask)) throw TableError("merge lost a character");
+    s.codes[ch] = code;
+  }
+  s.record = std::move(merged);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fontrecord_layout.h"
 #include "vx_tables.h"
 
 namespace vx {
@@ -21,17 +22,9 @@ constexpr uint32_t kKind = 0, kVersion = 4, kSize = 8, kComponents = 12, kMaskLo
 constexpr uint32_t kHeaderSize = 56, kRangeSize = 6, kCodeSize = 16, kComponentSize = 16;
 }  // namespace symset
 
-// Field offsets of an RT_FONTMETRICS record (version 3).
+// Field offsets of an RT_FONTMETRICS record (version 3): the PCL core's own layout.
 namespace metrics {
-constexpr uint32_t kSize = 0, kVersion = 4, kFlags = 8, kMaskLow = 16, kMaskHigh = 20, kDesignRes = 24,
-                   kWidthUnits = 26, kPclSelect = 28, kHpglSelect = 32, kKernCount = 40, kKernPairs = 44,
-                   kWidths = 48, kIfiMetrics = 52, kGlyphSet = 56, kWidthCount = 60, kSoftFontId = 62,
-                   kSpaceCode = 72, kReplacementCode = 73, kExtTextMetric = 74, kSpacing = 128,
-                   kVerticalMetrics = 132;
-constexpr uint32_t kHeaderSize = 136;
-constexpr uint32_t kFlagFixedSize = 0x04, kFlagFixedPitch = 0x08;
-// Widths already in the units of the IFIMETRICS.
-constexpr uint16_t kWidthUnitsNotional = 7200;
+using namespace fontrecord;
 }  // namespace metrics
 
 // Soft-font file layout of the font lists.
@@ -52,6 +45,9 @@ struct BuiltSet {
   std::map<uint16_t, uint8_t> codes;        // character -> code (the printing code)
   Bytes record;
 };
+
+// A set spanning several PCL symbol sets (its mask has more than one bit).
+inline bool SymsetMaskIsMerged(const BuiltSet &s) { return (s.mask & (s.mask - 1)) != 0; }
 
 BuiltSet BuildPlainSet(int id, const SymbolSetTable &t);
 // Merges plain sets in priority order: a character takes the code of the first set that has

@@ -2,6 +2,8 @@
 // after a fork), schema set-up and transactions.
 #include "core/db.h"
 
+#include <windows.h>
+
 #include <unistd.h>
 
 #include <mutex>
@@ -114,6 +116,18 @@ void db_register_schema(const char *sql) { schemas().push_back(sql); }
 
 int64_t db_last_insert_id(sqlite3 *db) { return sqlite3_last_insert_rowid(db); }
 
+namespace {
+thread_local bool t_disk_full = false;
+
+bool failed(sqlite3 *db) {
+  const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_ERROR;
+  t_disk_full = code == SQLITE_FULL;
+  return false;
+}
+}  // namespace
+
+unsigned long db_write_error() { return t_disk_full ? ERROR_DISK_FULL : ERROR_CANTWRITE; }
+
 bool db_transaction(TxKind kind, const std::function<bool(sqlite3 *)> &body) {
   Connection &c = conn();
   std::lock_guard<std::recursive_mutex> g(c.lock);
@@ -124,12 +138,14 @@ bool db_transaction(TxKind kind, const std::function<bool(sqlite3 *)> &body) {
   }
   if (!open_if_needed(c)) return false;
   const char *begin = kind == TxKind::Write ? "BEGIN IMMEDIATE" : "BEGIN";
-  if (sqlite3_exec(c.db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(c.db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) return failed(c.db);
   c.depth = 1;
   c.rollback_only = false;
   bool ok = body(c.db);
   c.depth = 0;
   if (ok && !c.rollback_only && sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  // The statement or commit that failed left its code; the rollback must not hide it.
+  failed(c.db);
   sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }

@@ -45,6 +45,9 @@ enum class TxKind { Read, Write };
 // commit; false (or a database failure) rolls back. Returns false when the transaction did not
 // commit. Calls nest: an inner call joins the outer transaction.
 bool db_transaction(TxKind kind, const std::function<bool(sqlite3 *)> &body);
+// The error to report for this thread's last transaction that did not commit:
+// ERROR_DISK_FULL when the database found its disk full, else ERROR_CANTWRITE.
+unsigned long db_write_error();
 
 // Registers schema text that must exist in every machine database (CREATE TABLE IF NOT EXISTS
 // ...). Called from static initialisers of the areas that own tables.

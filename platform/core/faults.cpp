@@ -1,6 +1,11 @@
 // Armed failures and the captured debug output.
 #include "core/faults.h"
 
+#include <windows.h>
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -56,6 +61,15 @@ void fault_arm(const char *point, int after, int count, DWORD error) {
 void fault_clear() {
   std::lock_guard<std::mutex> g(g_lock);
   armed().clear();
+}
+
+long disk_write(int fd, const void *data, unsigned long size) {
+  DWORD err = 0;
+  if (fault_hit("DiskWrite", &err)) {
+    errno = err == ERROR_DISK_FULL ? ENOSPC : EIO;
+    return -1;
+  }
+  return static_cast<long>(::write(fd, data, size));
 }
 
 void debug_append(const char *utf8) {

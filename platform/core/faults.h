@@ -14,6 +14,11 @@ bool fault_hit(const char *point, DWORD *error);
 void fault_arm(const char *point, int after, int count, DWORD error);
 void fault_clear();
 
+// write(2) for the layer's own files on the machine's disk (spool files, port and output
+// files, driver copies). The armed point "DiskWrite" makes it fail as a full disk does
+// (ERROR_DISK_FULL: ENOSPC; any other error: EIO), so tests can fill the disk on demand.
+long disk_write(int fd, const void *data, unsigned long size);
+
 // Captured debug output (OutputDebugString).
 void debug_append(const char *utf8);
 std::string debug_take();

@@ -69,13 +69,22 @@ bool resolve_brush(BRUSHOBJ *pbo, ResolvedBrush *out) {
   return true;
 }
 
-void paint_spans(const raster::Surface &dst, const raster::SpanList &spans, const ResolvedBrush &b,
-                 raster::Point org, MIX mix) {
+MixRops mix_rops(MIX mix) {
   int fg2 = static_cast<int>(mix & 0xFF), bg2 = static_cast<int>((mix >> 8) & 0xFF);
   if (fg2 < 1 || fg2 > 16) fg2 = R2_COPYPEN;
   if (bg2 < 1 || bg2 > 16) bg2 = fg2;
-  uint8_t fg = raster::rop3_from_rop2(fg2), bg = raster::rop3_from_rop2(bg2);
-  if (!(b.eng && b.eng->mono && b.rb.pattern && fg != bg)) {
+  return MixRops{raster::rop3_from_rop2(fg2), raster::rop3_from_rop2(bg2)};
+}
+
+bool paints_with_one_rop(const ResolvedBrush &b, MIX mix) {
+  const MixRops r = mix_rops(mix);
+  return !(b.eng && b.eng->mono && b.rb.pattern && r.fg != r.bg);
+}
+
+void paint_spans(const raster::Surface &dst, const raster::SpanList &spans, const ResolvedBrush &b,
+                 raster::Point org, MIX mix) {
+  const uint8_t fg = mix_rops(mix).fg, bg = mix_rops(mix).bg;
+  if (paints_with_one_rop(b, mix)) {
     if (fg != 0xAA) raster::fill_spans(dst, spans, b.rb, org, fg);
     return;
   }

@@ -176,6 +176,15 @@ bool resolve_brush(BRUSHOBJ *pbo, ResolvedBrush *out);
 // monochrome patterns).
 void paint_spans(const raster::Surface &dst, const raster::SpanList &spans, const ResolvedBrush &b,
                  raster::Point brush_org, MIX mix);
+// A MIX as the two ROP3s it paints with (an unknown R2 code counts as R2_COPYPEN, a missing
+// background as the foreground).
+struct MixRops {
+  uint8_t fg, bg;
+};
+MixRops mix_rops(MIX mix);
+// Whether paint_spans paints every pixel with the foreground ROP3 alone (all but monochrome
+// patterns with a background mix of their own).
+bool paints_with_one_rop(const ResolvedBrush &b, MIX mix);
 
 // A LINEATTRS turned into what the rasteriser strokes with, in device pixels.
 struct StrokeStyle {

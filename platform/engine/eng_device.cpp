@@ -32,8 +32,8 @@ bool device_target(SURFOBJ *so, CLIPOBJ *pco, const raster::Rect &dst, DeviceTar
   t->r = t->visible.bounds();
   int32_t w = t->r.right - t->r.left, h = t->r.bottom - t->r.top;
   raster::Format f = static_cast<raster::Format>(so->iBitmapFormat);
-  t->bits = raster::Bitmap(w, h, f, true, f == raster::Format::Bpp1 ? raster::mono_palette() : std::vector<raster::Rgb>{});
-  std::fill(t->bits.bytes().begin(), t->bits.bytes().end(), 0xFF);
+  t->bits = raster::Bitmap(w, h, f, true, f == raster::Format::Bpp1 ? raster::mono_palette() : std::vector<raster::Rgb>{},
+                           0xFF);
   t->view = SURFOBJ{};
   t->view.sizlBitmap = SIZEL{w, h};
   t->view.pvScan0 = t->view.pvBits = t->bits.surface().scan0;

@@ -11,10 +11,63 @@
 #include <cstring>
 
 #include "engine/ddi_objects.h"
+#include "engine/glyph_cache.h"
 #include "engine/text_objects.h"
 #include "raster/blit.h"
 
 namespace plat::engine {
+
+namespace {
+
+// A glyph's 1 bits painted with the brush under the foreground ROP3, through the clip, the
+// glyph's mask serving as the blit's mask. False when the glyph's rectangle does not fit the
+// target's coordinates.
+bool blit_glyph_mask(const raster::Surface &dst, const GlyphMask &g, int64_t x0, int64_t y0, const ResolvedBrush &fore,
+                     raster::Point org, uint8_t fg, const raster::Region &clip) {
+  const int64_t x1 = x0 + g.mask.width, y1 = y0 + g.mask.height;
+  if (x0 < INT32_MIN || y0 < INT32_MIN || x1 > INT32_MAX || y1 > INT32_MAX) return false;
+  if (fg == 0xAA) return true;  // the target stays as it is
+  raster::BlitArgs a;
+  a.dst = &dst;
+  a.dst_rect = raster::Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                            static_cast<int32_t>(y1)};
+  a.mask = &g.mask;
+  a.brush = &fore.rb;
+  a.brush_origin = org;
+  a.rop4 = 0xAA00u | fg;
+  a.clip = &clip;
+  raster::bit_blit(a);
+  return true;
+}
+
+// The glyph's 1 bits as runs, each a span painted with the foreground brush under the mix,
+// through the clip exactly.
+void paint_glyph_runs(const raster::Surface &dst, const GlyphMask &g, int64_t x0, int64_t y0,
+                      const ResolvedBrush &fore, raster::Point org, MIX mix, const raster::Region &c,
+                      const raster::Rect &cb) {
+  raster::SpanList spans;
+  for (int32_t y = 0; y < g.mask.height; ++y) {
+    int64_t py = y0 + y;
+    if (py < cb.top || py >= cb.bottom) continue;
+    const uint8_t *row = g.mask.row(y);
+    int32_t run = -1;
+    for (int32_t x = 0; x <= g.mask.width; ++x) {
+      bool on = x < g.mask.width && ((row[x / 8] >> (7 - x % 8)) & 1);
+      if (on && run < 0) run = x;
+      if (!on && run >= 0) {
+        int64_t a = x0 + run, b = x0 + x;
+        if (b > INT32_MIN && a < INT32_MAX)
+          spans.push_back(raster::Span{static_cast<int32_t>(py), static_cast<int32_t>(std::max<int64_t>(a, INT32_MIN)),
+                                       static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX))});
+        run = -1;
+      }
+    }
+  }
+  raster::SpanList visible = c.clip_spans(spans);
+  if (!visible.empty()) paint_spans(dst, visible, fore, org, mix);
+}
+
+}  // namespace
 
 bool render_text(const raster::Surface &dst, EngString &str, const raster::Region &clip, const RECTL *opaque,
                  BRUSHOBJ *pbo_opaque, BRUSHOBJ *pbo_fore, const RECTL *extra, raster::Point org, MIX mix,
@@ -34,36 +87,17 @@ bool render_text(const raster::Surface &dst, EngString &str, const raster::Regio
   if (c.empty()) return true;
   const raster::Rect cb = c.bounds();
   if (str.font) {
+    // Glyphs are blitted from the glyph cache as masks of the foreground ROP over the target, unless the brush is a monochrome pattern with a
+    // background mix of its own, which paints by the glyph's runs.
+    const bool as_mask = paints_with_one_rop(fore, mix);
+    const uint8_t fg = mix_rops(mix).fg;
     for (const GLYPHPOS &gp : str.pos) {
-      EngFont::Glyph *g = font_glyph(*str.font, gp.hg, true);
-      if (!g || !g->have_bits) continue;
-      const GLYPHBITS *gb = g->gd.gdf.pgb;
-      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
-      // The glyph's 1 bits are its foreground: runs of them become spans painted with the
-      // foreground brush under the mix, through the clip exactly.
-      const int64_t x0 = int64_t(gp.ptl.x) + gb->ptlOrigin.x + shift.x;
-      const int64_t y0 = int64_t(gp.ptl.y) + gb->ptlOrigin.y + shift.y;
-      const size_t stride = (static_cast<size_t>(gb->sizlBitmap.cx) + 7) / 8;
-      raster::SpanList spans;
-      for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
-        int64_t py = y0 + y;
-        if (py < cb.top || py >= cb.bottom) continue;
-        const BYTE *row = gb->aj + static_cast<size_t>(y) * stride;
-        LONG run = -1;
-        for (LONG x = 0; x <= gb->sizlBitmap.cx; ++x) {
-          bool on = x < gb->sizlBitmap.cx && ((row[x / 8] >> (7 - x % 8)) & 1);
-          if (on && run < 0) run = x;
-          if (!on && run >= 0) {
-            int64_t a = x0 + run, b = x0 + x;
-            if (b > INT32_MIN && a < INT32_MAX)
-              spans.push_back(raster::Span{static_cast<int32_t>(py), static_cast<int32_t>(std::max<int64_t>(a, INT32_MIN)),
-                                           static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX))});
-            run = -1;
-          }
-        }
-      }
-      raster::SpanList visible = c.clip_spans(spans);
-      if (!visible.empty()) paint_spans(dst, visible, fore, org, mix);
+      const std::shared_ptr<const GlyphMask> g = glyph_mask(*str.font, gp.hg);
+      if (!g) continue;
+      const int64_t x0 = int64_t(gp.ptl.x) + g->origin.x + shift.x;
+      const int64_t y0 = int64_t(gp.ptl.y) + g->origin.y + shift.y;
+      if (as_mask && blit_glyph_mask(dst, *g, x0, y0, fore, org, fg, c)) continue;
+      paint_glyph_runs(dst, *g, x0, y0, fore, org, mix, c, cb);
     }
   }
   // Extra rectangles (underline, strike-out): a list ended by an empty one.
@@ -97,13 +131,12 @@ raster::Rect text_area(EngString &str, const RECTL *opaque, const RECTL *extra) 
   raster::Rect area = ordered(str.so.rclBkGround);
   if (str.font) {
     for (const GLYPHPOS &gp : str.pos) {
-      EngFont::Glyph *g = font_glyph(*str.font, gp.hg, true);
-      const GLYPHBITS *gb = (g && g->have_bits) ? g->gd.gdf.pgb : nullptr;
-      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
-      const int64_t x = int64_t(gp.ptl.x) + gb->ptlOrigin.x, y = int64_t(gp.ptl.y) + gb->ptlOrigin.y;
+      const std::shared_ptr<const GlyphMask> g = glyph_mask(*str.font, gp.hg);
+      if (!g) continue;
+      const int64_t x = int64_t(gp.ptl.x) + g->origin.x, y = int64_t(gp.ptl.y) + g->origin.y;
       if (x < INT32_MIN / 2 || y < INT32_MIN / 2 || x > INT32_MAX / 2 || y > INT32_MAX / 2) continue;
-      area = united(area, raster::Rect{int32_t(x), int32_t(y), int32_t(x + gb->sizlBitmap.cx),
-                                       int32_t(y + gb->sizlBitmap.cy)});
+      area = united(area, raster::Rect{int32_t(x), int32_t(y), int32_t(x + g->mask.width),
+                                       int32_t(y + g->mask.height)});
     }
   }
   if (opaque) area = united(area, ordered(*opaque));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ddi_objects.h"
 #include "engine/text_objects.h"
 
 namespace plat::engine {
@@ -206,7 +207,9 @@ EngFont::Glyph *font_glyph(EngFont &font, HGLYPH hg, bool want_bits) {
     }
     return &gl;
   }
-  if (font.dhpdev && font.query_font_data) {
+  // A test font holds its glyphs already.
+  if (!font.dhpdev) return gl.have_bits ? &gl : nullptr;
+  if (font.query_font_data) {
     if (gl.gd.hg != hg || (want_bits && !gl.have_bits)) {
       GLYPHDATA gd{};
       if (want_bits) {
@@ -237,11 +240,80 @@ EngFont::Glyph *font_glyph(EngFont &font, HGLYPH hg, bool want_bits) {
 using namespace plat;
 using namespace plat::engine;
 
+namespace {
+
+POINTFIX fix(double x, double y) {
+  return POINTFIX{static_cast<FIX>(std::lround(x * 16)), static_cast<FIX>(std::lround(y * 16))};
+}
+
+// The glyph's outline as a path of closed figures in 28.4 device coordinates relative to the
+// character origin, quadratic segments as cubic Béziers; false for a glyph without one.
+bool build_outline_path(EngFont &f, HGLYPH hg, PATHOBJ *po) {
+  if (f.tt) {
+    fonts::GlyphOutline outline;
+    if (!f.tt->outline(hg, &outline) || outline.empty()) return false;
+    for (const fonts::OutlineContour &c : outline) {
+      double cx = c.start[0], cy = c.start[1];
+      if (!PATHOBJ_bMoveTo(po, fix(cx, cy))) return false;
+      for (const fonts::OutlineSegment &s : c.segs) {
+        if (s.type == fonts::OutlineSegment::Line) {
+          POINTFIX p = fix(s.pts[0][0], s.pts[0][1]);
+          if (!PATHOBJ_bPolyLineTo(po, &p, 1)) return false;
+          cx = s.pts[0][0], cy = s.pts[0][1];
+        } else if (s.type == fonts::OutlineSegment::Conic) {
+          const double qx = s.pts[0][0], qy = s.pts[0][1], ex = s.pts[1][0], ey = s.pts[1][1];
+          POINTFIX b[3] = {fix(cx + 2.0 / 3 * (qx - cx), cy + 2.0 / 3 * (qy - cy)),
+                           fix(ex + 2.0 / 3 * (qx - ex), ey + 2.0 / 3 * (qy - ey)), fix(ex, ey)};
+          if (!PATHOBJ_bPolyBezierTo(po, b, 3)) return false;
+          cx = ex, cy = ey;
+        } else {
+          POINTFIX b[3] = {fix(s.pts[0][0], s.pts[0][1]), fix(s.pts[1][0], s.pts[1][1]), fix(s.pts[2][0], s.pts[2][1])};
+          if (!PATHOBJ_bPolyBezierTo(po, b, 3)) return false;
+          cx = s.pts[2][0], cy = s.pts[2][1];
+        }
+      }
+      if (!PATHOBJ_bCloseFigure(po)) return false;
+    }
+    return true;
+  }
+  auto it = f.test_outlines.find(hg);
+  if (it == f.test_outlines.end()) return false;
+  const std::vector<POINTFIX> &pts = it->second.first;
+  ULONG begin = 0;
+  for (ULONG end : it->second.second) {
+    if (end <= begin || end > pts.size()) return false;
+    if (!PATHOBJ_bMoveTo(po, pts[begin])) return false;
+    if (end - begin > 1 && !PATHOBJ_bPolyLineTo(po, const_cast<POINTFIX *>(&pts[begin + 1]), end - begin - 1))
+      return false;
+    if (!PATHOBJ_bCloseFigure(po)) return false;
+    begin = end;
+  }
+  return begin > 0;
+}
+
+ULONG glyph_path(EngFont *f, HGLYPH hg, PVOID *ppvGlyph) {
+  // Device fonts have no outline the engine could give.
+  if (!f->tt && f->test_outlines.empty()) return 0;
+  EngFont::Glyph *g = f->tt ? font_glyph(*f, hg, false) : nullptr;
+  std::lock_guard<std::mutex> lock(f->mu);
+  auto path = std::make_unique<EngPath>();
+  path->refresh();
+  if (!build_outline_path(*f, hg, &path->po)) return 0;
+  f->glyph_path = std::move(path);
+  f->path_glyph = g ? g->gd : GLYPHDATA{};
+  f->path_glyph.hg = hg;
+  f->path_glyph.gdf.ppo = &f->glyph_path->po;
+  *ppvGlyph = &f->path_glyph;
+  return 1;
+}
+
+}  // namespace
+
 WINGDIAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGlyph, HGLYPH *phg, PVOID *ppvGlyph) {
   EngFont *f = eng_font(pfo);
   if (!f || !phg || !ppvGlyph || cGlyph == 0) return 0;
   try {
-    // Paths need the graphics engine's PATHOBJ; only bitmaps are given out here.
+    if (iMode == FO_PATHOBJ) return glyph_path(f, phg[0], ppvGlyph);
     if (iMode != FO_GLYPHBITS) return 0;
     EngFont::Glyph *g = font_glyph(*f, phg[0], true);
     if (!g || !g->have_bits) return 0;
@@ -253,10 +325,24 @@ WINGDIAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGl
 }
 
 WINGDIAPI XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo) {
-  // The notional-to-device transform is kept (EngFont::xform); the XFORMOBJ that carries it
-  // belongs to the graphics engine's transform objects.
-  (void)pfo;
-  return nullptr;
+  EngFont *f = eng_font(pfo);
+  if (!f) return nullptr;
+  try {
+    std::lock_guard<std::mutex> g(f->mu);
+    if (!f->xo) {
+      // The rows of the kept transform are the device images of the notional x axis (the
+      // baseline) and of the notional y axis pointing down: XFORM's (eM11, eM12), (eM21, eM22).
+      auto x = std::make_unique<EngXform>();
+      x->m11 = f->xform.eXX;
+      x->m12 = f->xform.eXY;
+      x->m21 = f->xform.eYX;
+      x->m22 = f->xform.eYY;
+      f->xo = std::move(x);
+    }
+    return &f->xo->xo;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 WINGDIAPI IFIMETRICS *APIENTRY FONTOBJ_pifi(FONTOBJ *pfo) {
@@ -304,6 +390,10 @@ WINGDIAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ *pfo, HGLYPH *phg) 
 WINGDIAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ *pfo, ULONG *pcjFile) {
   EngFont *f = eng_font(pfo);
   if (pcjFile) *pcjFile = 0;
+  if (f && f->test_file) {
+    if (pcjFile) *pcjFile = f->test_file_size;
+    return const_cast<void *>(f->test_file);
+  }
   if (!f || !f->tt) return nullptr;
   const fonts::FontFile &file = *f->tt->face().file;
   if (pcjFile) *pcjFile = static_cast<ULONG>(file.size());

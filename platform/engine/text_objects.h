@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ddi_objects.h"
 #include "fonts/realized_font.h"
 #include "raster/region.h"
 #include "raster/surface.h"
@@ -44,6 +45,9 @@ struct EngFont {
   std::vector<uint8_t> glyphset;  // FD_GLYPHSET with its runs and handles
   std::vector<HGLYPH> all_handles;
   FD_XFORM xform{};               // notional to device, for FONTOBJ_pxoGetXform's users
+  // The XFORMOBJ FONTOBJ_pxoGetXform hands out: made from `xform` on first use, owned by the
+  // realisation and valid while it lives.
+  std::unique_ptr<EngXform> xo;
 
   // Glyph data handed out by FONTOBJ_cGetGlyphs and used by EngTextOut: stable for the
   // realisation's life (one entry per glyph, the bits behind it).
@@ -55,6 +59,15 @@ struct EngFont {
   std::mutex mu;
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
   std::vector<uint8_t> glyph_attrs;
+
+  // The outline FONTOBJ_cGetGlyphs(FO_PATHOBJ) handed out last, valid until the next call.
+  std::unique_ptr<EngPath> glyph_path;
+  GLYPHDATA path_glyph{};
+
+  // A test font (plattest::CreateTestFont): its own TrueType file and glyph outlines.
+  const void *test_file = nullptr;
+  ULONG test_file_size = 0;
+  std::map<HGLYPH, std::pair<std::vector<POINTFIX>, std::vector<ULONG>>> test_outlines;
 
   ~EngFont();
 };

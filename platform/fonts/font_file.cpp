@@ -1,6 +1,8 @@
 // Font files: read-only mappings shared per path, memory copies, and the sfnt directory.
 #include "fonts/font_file.h"
 
+#include <platform_test.h>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@ namespace plat::fonts {
 namespace {
 
 std::atomic<uint64_t> g_next_uniq{1};
+std::atomic<size_t> g_memory_bytes{0};  // bytes of the live copies of faces added from memory
 
 std::mutex &open_mutex() {
   static std::mutex m;
@@ -30,6 +33,7 @@ std::map<std::string, std::weak_ptr<FontFile>> &open_files() {
 
 FontFile::~FontFile() {
   if (mapped_ && data_) munmap(const_cast<uint8_t *>(data_), size_);
+  g_memory_bytes -= copy_.size();
 }
 
 std::shared_ptr<FontFile> FontFile::open(const std::string &posix_path) {
@@ -62,6 +66,7 @@ std::shared_ptr<FontFile> FontFile::from_memory(const void *data, size_t size) {
   if (!data || size == 0) return nullptr;
   std::shared_ptr<FontFile> f(new FontFile);
   f->copy_.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+  g_memory_bytes += size;
   f->data_ = f->copy_.data();
   f->size_ = size;
   f->uniq_ = g_next_uniq++;
@@ -101,3 +106,5 @@ bool find_table(const uint8_t *data, size_t size, uint32_t index, uint32_t tag, 
 }
 
 }  // namespace plat::fonts
+
+size_t plattest::FontMemoryBytes() { return plat::fonts::g_memory_bytes; }

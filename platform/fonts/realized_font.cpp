@@ -27,9 +27,22 @@ struct FtFace {
   FT_CharMap unicode = nullptr, symbol = nullptr;
 };
 
-// One FreeType face per catalog face, for the life of the process. Call with ft_mutex held.
-FtFace *ft_face(const FacePtr &info) {
+std::map<const FaceInfo *, FtFace> &ft_faces() {
   static auto *faces = new std::map<const FaceInfo *, FtFace>;
+  return *faces;
+}
+
+// Realisations alive per face (under the realisations mutex): a face a process added is
+// released with its FreeType face and file once the last one goes, so adding, using and
+// removing fonts does not grow the process. Installed faces keep theirs.
+std::map<const FaceInfo *, size_t> &realisation_counts() {
+  static auto *counts = new std::map<const FaceInfo *, size_t>;
+  return *counts;
+}
+
+// One FreeType face per catalog face while it is realised. Call with ft_mutex held.
+FtFace *ft_face(const FacePtr &info) {
+  auto *faces = &ft_faces();
   auto it = faces->find(info.get());
   if (it != faces->end()) return it->second.face ? &it->second : nullptr;
   FtFace &e = (*faces)[info.get()];
@@ -112,6 +125,7 @@ std::shared_ptr<RealizedFont> RealizedFont::get(const FacePtr &face, double em_p
   r->bold_extra_ = sim_bold ? std::max<int32_t>(1, static_cast<int32_t>(std::lround(em_px / 32))) : 0;
   r->uniq_ = g_next_uniq++;
   r->advances_.assign(face->num_glyphs, -1);
+  ++realisation_counts()[face.get()];
 
   const FaceInfo &f = *face;
   double s = em_px / f.units_per_em, sx = s * width_scale;
@@ -130,6 +144,31 @@ std::shared_ptr<RealizedFont> RealizedFont::get(const FacePtr &face, double em_p
   for (auto it2 = m.begin(); it2 != m.end();) it2 = it2->second.expired() ? m.erase(it2) : std::next(it2);
   m[k] = r;
   return r;
+}
+
+RealizedFont::~RealizedFont() {
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> g(realisations_mutex());
+    auto &counts = realisation_counts();
+    auto it = counts.find(face_.get());
+    if (it != counts.end() && --it->second == 0) {
+      counts.erase(it);
+      last = true;
+    }
+  }
+  if (!last || !face_->added) return;
+  std::lock_guard<std::recursive_mutex> g(ft_mutex());
+  // A new realisation of the face may have been made in between; it keeps the face.
+  {
+    std::lock_guard<std::mutex> r(realisations_mutex());
+    if (realisation_counts().count(face_.get())) return;
+  }
+  auto &faces = ft_faces();
+  auto it = faces.find(face_.get());
+  if (it == faces.end()) return;
+  if (it->second.face) FT_Done_Face(it->second.face);
+  faces.erase(it);
 }
 
 uint32_t RealizedFont::glyph_index(uint32_t ch) const {

@@ -74,6 +74,8 @@ class RealizedFont {
   static std::shared_ptr<RealizedFont> get(const FacePtr &face, double em_px, double width_scale,
                                            const Xform2 &xform, bool sim_bold, bool sim_italic);
 
+  ~RealizedFont();
+
   const FaceInfo &face() const { return *face_; }
   const FacePtr &face_ptr() const { return face_; }
   uint32_t uniq() const { return uniq_; }

@@ -2,7 +2,8 @@
 // CR LF unless DT_SINGLELINE; at spaces where a word would pass the right edge with
 // DT_WORDBREAK), '&' prefixes are removed (the marked character is drawn plainly, not
 // underlined), tabs expand to stops every eight average character widths with
-// DT_EXPANDTABS, and each line is aligned and drawn through ExtTextOutW, clipped to the
+// DT_EXPANDTABS, lines are the font's height apart (plus its external leading with
+// DT_EXTERNALLEADING), and each line is aligned and drawn through ExtTextOutW, clipped to the
 // rectangle unless DT_NOCLIP. DT_CALCRECT only measures and resizes the rectangle. The
 // layout uses the public measuring calls so it agrees with GetTextExtentPoint32W exactly.
 // Coordinates are logical units with y growing downwards (MM_TEXT-style mapping).
@@ -147,7 +148,9 @@ WINUSERAPI int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UI
     widths.push_back(w);
     widest = std::max(widest, w);
   }
-  const LONG height = tm.tmHeight * static_cast<LONG>(lines.size());
+  // DT_EXTERNALLEADING adds the font's external leading to every line.
+  const LONG line_height = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  const LONG height = line_height * static_cast<LONG>(lines.size());
 
   if (format & DT_CALCRECT) {
     rect->right = rect->left + widest;
@@ -174,7 +177,7 @@ WINUSERAPI int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UI
       x = rect->left + (rect->right - rect->left - widths[n]) / 2;
     else if (format & DT_RIGHT)
       x = rect->right - widths[n];
-    const LONG y = top + tm.tmHeight * static_cast<LONG>(n);
+    const LONG y = top + line_height * static_cast<LONG>(n);
     std::vector<std::pair<LONG, std::u16string>> pieces;
     if (place_line(l, lines[n], &pieces) < 0) {
       ok = false;

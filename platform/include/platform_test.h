@@ -21,6 +21,9 @@ PLATTEST_API void RemoveMachine(const std::string &root);
 
 // Arms `call` (a function name, or a finer point such as "VirtualAlloc.commit") to fail after
 // `after` more successful calls, `count` times (-1: until cleared), reporting `error`.
+// The window manager's points: "RegisterClassW", "CreateWindowExW", "SetTimer",
+// "DeferWindowPos", "GetDC", "WindowSurface" (a top-level window's backing surface) and
+// "SavePng".
 PLATTEST_API void FailCall(const char *call, int after = 0, int count = 1,
                            DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 PLATTEST_API void ClearFailures();
@@ -54,12 +57,31 @@ PLATTEST_API void SetVirtualProvider(int max_reservations,
 // Reservations currently live (made by VirtualAlloc and not yet released).
 PLATTEST_API int LiveReservations();
 
+// Locks behind critical sections that are live in this process (initialised or first used
+// and not yet deleted or freed with their module's image).
+PLATTEST_API size_t CriticalSectionLocks();
+
 // ---- processes and the clock (kernel32/process.cpp, kernel32/clock.cpp) ----
 // WinExec hands each 8-bit command line and show state to this hook instead of starting a
 // program, and answers what the hook returns (above 31 means success). An empty hook restores
 // real starts. The hook stays set until replaced.
 using WinExecHook = std::function<UINT(const std::string &command_line, UINT show)>;
 PLATTEST_API void SetWinExecHook(WinExecHook hook);
+// CreateProcessW hands each start to this hook instead of starting a program: the
+// application name, the command line, the creation flags, the inheritance flag and the
+// start-up show state (SW_SHOWDEFAULT when the start-up record asks for none). The hook answers
+// true for a start, which gets process and thread handles that are signalled at once (a wait
+// returns, the exit code is 0) and close like real ones, or false with the error to report.
+// An empty hook restores real starts. The hook stays set until replaced.
+struct ProcessStart {
+  std::u16string application;  // empty: none given
+  std::u16string command_line;
+  DWORD creation_flags = 0;
+  BOOL inherit_handles = FALSE;
+  WORD show = 0;
+};
+using CreateProcessHook = std::function<bool(const ProcessStart &start, DWORD *error)>;
+PLATTEST_API void SetCreateProcessHook(CreateProcessHook hook);
 // Programs started by CreateProcess or WinExec on the current machine, by this process and by
 // the programs it started.
 PLATTEST_API size_t SpawnedProcessCount();
@@ -100,7 +122,8 @@ struct SpoolerCall {
 };
 // The calls of every process on this machine, in order; only those named `call` when given.
 PLATTEST_API std::vector<SpoolerCall> SpoolerCalls(const char *call = nullptr);
-// The bytes a job spooled (its spool file, kept after printing until the machine is removed).
+// The bytes a job spooled (its spool file; after printing it stays only on a printer that keeps
+// printed jobs).
 // False when the job has none (unknown, or discarded by AbortPrinter).
 PLATTEST_API bool JobBytes(DWORD job, std::vector<BYTE> *bytes);
 // Empties a printer's port file (Windows path) under the lock the spooler writes it with.
@@ -114,6 +137,10 @@ PLATTEST_API size_t OpenPrinterHandles();
 PLATTEST_API size_t GdiObjectCount();
 // Live windows of the process (the desktop not counted), for the same kind of check.
 PLATTEST_API size_t WindowCount();
+
+// ---- fonts (fonts/) ----
+// Bytes of font files copied from memory (AddFontMemResourceEx) that the process still holds.
+PLATTEST_API size_t FontMemoryBytes();
 
 // ---- the graphics engine (engine/) ----
 // One call of an engine drawing service as a driver made it: EngBitBlt, EngCopyBits,

@@ -467,6 +467,9 @@ WINGDIAPI HANDLE APIENTRY EngLoadModule(LPWSTR pwsz);
 WINGDIAPI VOID APIENTRY EngFreeModule(HANDLE h);
 WINGDIAPI PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);
 
+// ---- Semaphores and code pages ----
+#include "winddi_services.h"
+
 // ---- Fonts and text ----
 #include "winddi_fonts.h"
 

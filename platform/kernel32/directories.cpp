@@ -63,7 +63,9 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
       SetLastError(plat::file_error_from_errno(errno, posix));
       return FALSE;
     }
-    if (S_ISDIR(st.st_mode) || plat::file_mode_readonly(st.st_mode)) {
+    // Only files are deleted: a device node, a pipe or a socket that a name reaches through
+    // Z: stays (a link is removed itself, never what it points to).
+    if (S_ISDIR(st.st_mode) || plat::file_mode_readonly(st.st_mode) || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }

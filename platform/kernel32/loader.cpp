@@ -121,6 +121,33 @@ FARPROC to_proc(void *p) {
   return f;
 }
 
+// Unmaps a module: first the locks of the critical sections in its image are freed (a module
+// need not delete its static sections; their memory goes with it).
+void unmap_module(void *dl) {
+  link_map *lm = nullptr;
+  if (::dlinfo(dl, RTLD_DI_LINKMAP, &lm) == 0 && lm) {
+    struct Seek {
+      const link_map *lm;
+    } seek{lm};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) -> int {
+          const link_map *lm = static_cast<Seek *>(data)->lm;
+          if (info->dlpi_addr != lm->l_addr || !info->dlpi_name || !lm->l_name ||
+              std::strcmp(info->dlpi_name, lm->l_name) != 0)
+            return 0;
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+            if (ph.p_type != PT_LOAD) continue;
+            const auto *begin = reinterpret_cast<const char *>(info->dlpi_addr + ph.p_vaddr);
+            release_sections_in(begin, begin + ph.p_memsz);
+          }
+          return 1;
+        },
+        &seek);
+  }
+  ::dlclose(dl);
+}
+
 // Calls an entry point; an exception escaping it counts as a failed call.
 BOOL call_entry(Module &m, DWORD reason, LPVOID reserved) {
   if (!m.desc || !m.desc->entry) return TRUE;
@@ -129,6 +156,11 @@ BOOL call_entry(Module &m, DWORD reason, LPVOID reserved) {
   } catch (...) {
     return FALSE;
   }
+}
+
+bool keep_modules() {
+  const char *v = std::getenv("VARKO_KEEP_MODULES");
+  return v && *v == '1';
 }
 
 void exit_handler() {
@@ -256,7 +288,7 @@ HMODULE load_library(const char16_t *name, DWORD flags, const void *caller) {
     m->detached = true;
     m->unloading = true;
     module_remove(m);
-    if (!g_exiting) ::dlclose(dl);
+    if (!g_exiting) unmap_module(dl);
     return fail(ERROR_DLL_INIT_FAILED);
   }
   return m->handle;
@@ -321,6 +353,13 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   if (m->mkind == ModuleKind::Builtin || m->mkind == ModuleKind::Program) return TRUE;
   if (m->unloading) return TRUE;  // already on its way out (freed again from its own detach)
   if (--m->refs > 0) return TRUE;
+  // The machine setting VARKO_KEEP_MODULES=1 keeps every module loaded for the life of the
+  // process once it was loaded (for tools, such as a fuzzer, that cannot follow a module being
+  // unmapped and mapped again).
+  if (plat::keep_modules()) {
+    m->refs = 1;
+    return TRUE;
+  }
   m->unloading = true;
   if (m->mkind == ModuleKind::Library && m->attached && !m->detached) {
     m->detached = true;
@@ -328,7 +367,7 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   }
   plat::module_remove(m);
   // During exit the module's static destructors still have to run from its own mapping.
-  if (m->dl && !plat::g_exiting) ::dlclose(m->dl);
+  if (m->dl && !plat::g_exiting) plat::unmap_module(m->dl);
   m->dl = nullptr;
   return TRUE;
 }

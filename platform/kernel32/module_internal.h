@@ -79,4 +79,8 @@ std::u16string module_bare_name(const std::u16string &name);
 std::u16string ansi_to_wide(const char *s);
 std::string wide_to_ansi(const std::u16string &s);
 
+// Frees the locks of the critical sections that lie in [begin, end) (a module's image that is
+// about to be unmapped); the number freed.
+size_t release_sections_in(const void *begin, const void *end);
+
 }  // namespace plat

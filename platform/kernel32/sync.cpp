@@ -1,9 +1,11 @@
 // Critical sections, events, mutexes, semaphores, the wait functions and the interlocked
 // operations.
+#include <platform_test.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -164,6 +166,23 @@ DWORD wait_objects(const std::vector<std::shared_ptr<Waitable>> &objs, bool wait
   }
 }
 
+// Every section's lock by the section's address. A module's static sections are seldom
+// deleted before it is unloaded, and their memory goes with the module: the loader frees the
+// locks of the sections inside a module's image through this list.
+std::mutex &sections_mutex() {
+  static auto *m = new std::mutex;
+  return *m;
+}
+std::map<uintptr_t, pthread_mutex_t *> &section_locks() {
+  static auto *m = new std::map<uintptr_t, pthread_mutex_t *>;
+  return *m;
+}
+
+void destroy_lock(pthread_mutex_t *m) {
+  pthread_mutex_destroy(m);
+  delete m;
+}
+
 // The lock object behind a CRITICAL_SECTION. A section that was never initialised (zeroed
 // static storage) gets one on first use instead of crashing.
 pthread_mutex_t *section_lock(LPCRITICAL_SECTION cs) {
@@ -178,10 +197,12 @@ pthread_mutex_t *section_lock(LPCRITICAL_SECTION cs) {
   pthread_mutex_init(fresh, &attr);
   pthread_mutexattr_destroy(&attr);
   pthread_mutex_t *expected = nullptr;
-  if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+  if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    std::lock_guard<std::mutex> g(sections_mutex());
+    section_locks()[reinterpret_cast<uintptr_t>(cs)] = fresh;
     return fresh;
-  pthread_mutex_destroy(fresh);
-  delete fresh;
+  }
+  destroy_lock(fresh);
   return expected;
 }
 
@@ -261,12 +282,42 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
   auto *slot = reinterpret_cast<pthread_mutex_t **>(&cs->DebugInfo);
   pthread_mutex_t *m = __atomic_exchange_n(slot, nullptr, __ATOMIC_ACQ_REL);
   if (m) {
-    pthread_mutex_destroy(m);
-    delete m;
+    {
+      std::lock_guard<std::mutex> g(plat::sections_mutex());
+      auto &locks = plat::section_locks();
+      auto it = locks.find(reinterpret_cast<uintptr_t>(cs));
+      if (it != locks.end() && it->second == m) locks.erase(it);
+    }
+    plat::destroy_lock(m);
   }
   cs->RecursionCount = 0;
   cs->OwningThread = nullptr;
 }
+
+namespace plat {
+
+size_t release_sections_in(const void *begin, const void *end) {
+  const auto lo = reinterpret_cast<uintptr_t>(begin), hi = reinterpret_cast<uintptr_t>(end);
+  std::vector<pthread_mutex_t *> freed;
+  {
+    std::lock_guard<std::mutex> g(sections_mutex());
+    auto &locks = section_locks();
+    for (auto it = locks.lower_bound(lo); it != locks.end() && it->first < hi;) {
+      auto *cs = reinterpret_cast<LPCRITICAL_SECTION>(it->first);
+      auto *slot = reinterpret_cast<pthread_mutex_t **>(&cs->DebugInfo);
+      // Only a section that still holds the lock it was given; anything else at that
+      // address is not ours to touch.
+      pthread_mutex_t *expected = it->second;
+      if (__atomic_compare_exchange_n(slot, &expected, nullptr, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        freed.push_back(it->second);
+      it = locks.erase(it);
+    }
+  }
+  for (auto *m : freed) destroy_lock(m);
+  return freed.size();
+}
+
+}  // namespace plat
 
 // ---- events, mutexes, semaphores --------------------------------------------------------------
 
@@ -406,4 +457,9 @@ LONG WINAPI InterlockedCompareExchange(LONG volatile *destination, LONG exchange
 }
 LONG WINAPI InterlockedExchangeAdd(LONG volatile *addend, LONG value) {
   return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
+}
+
+size_t plattest::CriticalSectionLocks() {
+  std::lock_guard<std::mutex> g(plat::sections_mutex());
+  return plat::section_locks().size();
 }

@@ -1,39 +1,30 @@
-// The blit engine: clipping to target, source and mask, then row by row either a packed
-// 1-bpp path (eight pixels per step) or a general per-pixel path for every other case.
+// The blit engine: clipping to target, source and mask, then row by row either one of the
+// fast rows chosen for the whole call (blit_rows.cpp) or the general per-pixel path, which
+// serves the rare formats and brushes and is the reference the fast rows are checked against.
 #include "raster/blit.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "raster/blit_rows.h"
 #include "raster/rop.h"
 
 namespace plat::raster {
 
-namespace {
+namespace detail {
 
 int32_t pos_mod(int64_t a, int32_t m) {
   int64_t r = a % m;
   return static_cast<int32_t>(r < 0 ? r + m : r);
 }
 
+namespace {
 uint32_t value_mask(Format f) {
   int b = bits_per_pixel(f);
   return b >= 32 ? 0xFFFFFFFFu : ((1u << b) - 1);
 }
-
-// Everything one call needs, resolved once.
-struct Job {
-  const Surface *dst;
-  const Surface *src;
-  int32_t sdx = 0, sdy = 0;  // source pixel = target pixel + offset
-  const Xlate *xlate;
-  const Surface *mask;
-  int32_t mdx = 0, mdy = 0;
-  const Brush *brush;
-  Point org;
-  uint8_t fg, bg;
-};
+}  // namespace
 
 uint32_t brush_value(const Job &j, int32_t x, int32_t y) {
   if (!j.brush) return 0;
@@ -65,99 +56,11 @@ void row_general(const Job &j, int32_t y, int32_t x0, int32_t x1) {
   }
 }
 
-// Eight 1-bpp pixels starting at bit position pos of a row of n bytes (outside: zeros).
-inline uint8_t get8(const uint8_t *row, int64_t n, int64_t pos) {
-  int64_t b = pos >> 3;
-  int off = static_cast<int>(pos & 7);
-  unsigned hi = (b >= 0 && b < n) ? row[b] : 0;
-  if (off == 0) return static_cast<uint8_t>(hi);
-  unsigned lo = (b + 1 >= 0 && b + 1 < n) ? row[b + 1] : 0;
-  return static_cast<uint8_t>(((hi << 8 | lo) << off) >> 8);
-}
+}  // namespace detail
 
-// How a 1-bpp value maps through a translation: f(0) and f(1) as bytes of 0x00 / 0xFF.
-bool mono_map(const Xlate *x, uint8_t *f0, uint8_t *f1) {
-  uint32_t a = x ? (*x)(0) : 0, b = x ? (*x)(1) : 1;
-  if (a > 1 || b > 1) return false;
-  *f0 = a ? 0xFF : 0x00;
-  *f1 = b ? 0xFF : 0x00;
-  return true;
-}
+namespace {
 
-struct Packed {
-  bool ok = false;
-  uint8_t s0 = 0, s1 = 0xFF;     // source byte translation
-  bool solid = true;
-  uint8_t pbyte = 0;
-  std::vector<std::vector<uint8_t>> prow;  // pattern rows expanded over the target width
-  std::vector<bool> prow_done;
-};
-
-void prepare_packed(const Job &j, Packed &pk) {
-  pk.ok = false;
-  if (j.dst->format != Format::Bpp1) return;
-  bool use_s = j.src && (rop3_uses_source(j.fg) || rop3_uses_source(j.bg));
-  if (use_s) {
-    if (j.src->format != Format::Bpp1 || !mono_map(j.xlate, &pk.s0, &pk.s1)) return;
-  }
-  if (j.mask && j.mask->format != Format::Bpp1) return;
-  if (j.brush) {
-    if (!j.brush->pattern) {
-      if (j.brush->color > 1) return;
-      pk.pbyte = j.brush->color ? 0xFF : 0x00;
-    } else {
-      pk.solid = false;
-      pk.prow.resize(static_cast<size_t>(j.brush->pattern->height));
-      pk.prow_done.assign(pk.prow.size(), false);
-    }
-  }
-  pk.ok = true;
-}
-
-const uint8_t *pattern_row(const Job &j, Packed &pk, int32_t y) {
-  int32_t py = pos_mod(int64_t(y) - j.org.y, j.brush->pattern->height);
-  if (!pk.prow_done[py]) {
-    std::vector<uint8_t> &r = pk.prow[py];
-    r.assign(row_bytes(Format::Bpp1, j.dst->width), 0);
-    for (int32_t x = 0; x < j.dst->width; ++x)
-      if (brush_value(j, x, y) & 1) r[x >> 3] = static_cast<uint8_t>(r[x >> 3] | (0x80 >> (x & 7)));
-    pk.prow_done[py] = true;
-  }
-  return pk.prow[py].data();
-}
-
-void row_packed(const Job &j, Packed &pk, int32_t y, int32_t x0, int32_t x1) {
-  uint8_t *d = j.dst->row(y);
-  const uint8_t *srow = nullptr, *mrow = nullptr, *prow = nullptr;
-  int64_t sn = 0, mn = 0;
-  bool use_s = j.src && (rop3_uses_source(j.fg) || rop3_uses_source(j.bg));
-  if (use_s) { srow = j.src->row(y + j.sdy); sn = static_cast<int64_t>(row_bytes(Format::Bpp1, j.src->width)); }
-  if (j.mask) { mrow = j.mask->row(y + j.mdy); mn = static_cast<int64_t>(row_bytes(Format::Bpp1, j.mask->width)); }
-  if (j.brush && !pk.solid) prow = pattern_row(j, pk, y);
-  int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-  for (int32_t b = b0; b <= b1; ++b) {
-    uint8_t em = 0xFF;
-    if (b == b0) em &= static_cast<uint8_t>(0xFF >> (x0 & 7));
-    if (b == b1) em &= static_cast<uint8_t>(0xFF << (7 - ((x1 - 1) & 7)));
-    int64_t px = int64_t(b) * 8;
-    uint8_t s = 0;
-    if (srow) {
-      uint8_t raw = get8(srow, sn, px + j.sdx);
-      s = static_cast<uint8_t>((raw & pk.s1) | (~raw & pk.s0));
-    }
-    uint8_t p = prow ? prow[b] : pk.pbyte;
-    uint8_t dv = d[b];
-    uint8_t r;
-    if (mrow) {
-      uint8_t m = get8(mrow, mn, px + j.mdx);
-      r = static_cast<uint8_t>((rop3_apply<uint8_t>(j.fg, p, s, dv) & m) |
-                               (rop3_apply<uint8_t>(j.bg, p, s, dv) & ~m));
-    } else {
-      r = rop3_apply<uint8_t>(j.fg, p, s, dv);
-    }
-    d[b] = static_cast<uint8_t>((dv & ~em) | (r & em));
-  }
-}
+using detail::Job;
 
 bool surface_ok(const Surface *s) {
   return s && s->scan0 && s->width > 0 && s->height > 0 && bits_per_pixel(s->format) > 0;
@@ -168,20 +71,30 @@ Rect intersect(const Rect &a, const Rect &b) {
               std::min(a.bottom, b.bottom)};
 }
 
-void run(const Job &j, const Region &area) {
-  Packed pk;
-  prepare_packed(j, pk);
+// Draws the area row by row, through the fast rows unless the call asks for the reference.
+void run(Job &j, const Region &area, bool general) {
+  j.bounds = area.bounds();
+  detail::FastRows fast;
+  const bool use_fast = !general && fast.prepare(j);
   for (const Band &band : area.bands())
     for (int32_t y = band.top; y < band.bottom; ++y)
       for (size_t k = 0; k + 1 < band.x.size(); k += 2) {
-        if (pk.ok) row_packed(j, pk, y, band.x[k], band.x[k + 1]);
-        else row_general(j, y, band.x[k], band.x[k + 1]);
+        if (use_fast) fast.row(j, y, band.x[k], band.x[k + 1]);
+        else detail::row_general(j, y, band.x[k], band.x[k + 1]);
       }
 }
 
-}  // namespace
+void run(Job &j, const Rect &r, bool general) {
+  j.bounds = r;
+  detail::FastRows fast;
+  if (!general && fast.prepare(j)) {
+    fast.rect(j, r);
+    return;
+  }
+  for (int32_t y = r.top; y < r.bottom; ++y) detail::row_general(j, y, r.left, r.right);
+}
 
-bool bit_blit(const BlitArgs &a) {
+bool blit(const BlitArgs &a, bool general) {
   if (!surface_ok(a.dst)) return false;
   uint8_t fg = rop4_foreground(a.rop4), bg = rop4_background(a.rop4);
   bool need_s = rop3_uses_source(fg) || rop3_uses_source(bg);
@@ -211,8 +124,16 @@ bool bit_blit(const BlitArgs &a) {
   if (need_s) limit(a.src, sdx, sdy);
   if (need_m) limit(a.mask, mdx, mdy);
   if (r.empty()) return true;
-  Region area = a.clip ? a.clip->intersect(r) : Region(r);
-  if (area.empty()) return true;
+  // A clip of one rectangle (the usual case) is met without building a region.
+  Region area;
+  const bool one_rect = !a.clip || (a.clip->bands().size() == 1 && a.clip->bands()[0].x.size() == 2);
+  if (one_rect) {
+    if (a.clip) r = intersect(r, a.clip->bounds());
+    if (r.empty()) return true;
+  } else {
+    area = a.clip->intersect(r);
+    if (area.empty()) return true;
+  }
 
   Bitmap src_copy;
   if (need_s) {
@@ -239,26 +160,42 @@ bool bit_blit(const BlitArgs &a) {
     j.mdx = static_cast<int32_t>(mdx);
     j.mdy = static_cast<int32_t>(mdy);
   }
-  run(j, area);
+  if (one_rect) run(j, r, general);
+  else run(j, area, general);
   return true;
 }
 
-void fill_spans(const Surface &dst, const SpanList &spans, const Brush &brush, Point brush_origin, uint8_t rop3) {
+void spans(const Surface &dst, const SpanList &list, const Brush &brush, Point brush_origin, uint8_t rop3,
+           bool general) {
   if (!surface_ok(&dst)) return;
+  if (brush.pattern && !surface_ok(brush.pattern)) return;
   Job j{};
   j.dst = &dst;
   j.fg = j.bg = rop3;
   j.brush = &brush;
   j.org = brush_origin;
-  if (brush.pattern && !surface_ok(brush.pattern)) return;
-  Packed pk;
-  prepare_packed(j, pk);
-  for (const Span &s : spans) {
+  j.bounds = dst.rect();
+  detail::FastRows fast;
+  const bool use_fast = !general && fast.prepare(j);
+  for (const Span &s : list) {
     int32_t x0 = std::max(s.x0, 0), x1 = std::min(s.x1, dst.width);
     if (s.y < 0 || s.y >= dst.height || x0 >= x1) continue;
-    if (pk.ok) row_packed(j, pk, s.y, x0, x1);
-    else row_general(j, s.y, x0, x1);
+    if (use_fast) fast.row(j, s.y, x0, x1);
+    else detail::row_general(j, s.y, x0, x1);
   }
+}
+
+}  // namespace
+
+bool bit_blit(const BlitArgs &a) { return blit(a, false); }
+bool bit_blit_general(const BlitArgs &a) { return blit(a, true); }
+
+void fill_spans(const Surface &dst, const SpanList &list, const Brush &brush, Point brush_origin, uint8_t rop3) {
+  spans(dst, list, brush, brush_origin, rop3, false);
+}
+void fill_spans_general(const Surface &dst, const SpanList &list, const Brush &brush, Point brush_origin,
+                        uint8_t rop3) {
+  spans(dst, list, brush, brush_origin, rop3, true);
 }
 
 bool pat_blt(const Surface &dst, const Rect &r, const Brush &brush, Point brush_origin, uint8_t rop3,

@@ -36,10 +36,14 @@ struct BlitArgs {
 // pixels outside their surfaces are not read: the target is clipped to where they exist.
 // Overlapping source and target on the same memory are handled.
 bool bit_blit(const BlitArgs &a);
+// The same through the per-pixel path alone: the reference the fast paths are checked against.
+bool bit_blit_general(const BlitArgs &a);
 
 // Fills spans (already clipped) with the brush under a ROP3 without source (PatBlt).
 void fill_spans(const Surface &dst, const SpanList &spans, const Brush &brush, Point brush_origin,
                 uint8_t rop3 = 0xF0);
+void fill_spans_general(const Surface &dst, const SpanList &spans, const Brush &brush, Point brush_origin,
+                        uint8_t rop3 = 0xF0);
 // PatBlt: one rectangle, clipped.
 bool pat_blt(const Surface &dst, const Rect &r, const Brush &brush, Point brush_origin, uint8_t rop3,
              const Region *clip = nullptr);

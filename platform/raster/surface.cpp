@@ -22,58 +22,6 @@ size_t row_bytes(Format f, int32_t width) {
   return ((size_t(width) * size_t(bits_per_pixel(f)) + 31) / 32) * 4;
 }
 
-uint32_t get_pixel(const Surface &s, int32_t x, int32_t y) {
-  const uint8_t *r = s.row(y);
-  switch (s.format) {
-    case Format::Bpp1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
-    case Format::Bpp4: return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
-    case Format::Bpp8: return r[x];
-    case Format::Bpp16: return uint32_t(r[2 * x]) | uint32_t(r[2 * x + 1]) << 8;
-    case Format::Bpp24: {
-      const uint8_t *p = r + 3 * size_t(x);
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    }
-    case Format::Bpp32: {
-      const uint8_t *p = r + 4 * size_t(x);
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    }
-  }
-  return 0;
-}
-
-void put_pixel(const Surface &s, int32_t x, int32_t y, uint32_t v) {
-  uint8_t *r = s.row(y);
-  switch (s.format) {
-    case Format::Bpp1: {
-      uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-      if (v & 1) r[x >> 3] |= bit; else r[x >> 3] &= static_cast<uint8_t>(~bit);
-      return;
-    }
-    case Format::Bpp4: {
-      uint8_t &b = r[x >> 1];
-      if (x & 1) b = static_cast<uint8_t>((b & 0xF0) | (v & 0x0F));
-      else b = static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
-      return;
-    }
-    case Format::Bpp8: r[x] = static_cast<uint8_t>(v); return;
-    case Format::Bpp16:
-      r[2 * x] = static_cast<uint8_t>(v);
-      r[2 * x + 1] = static_cast<uint8_t>(v >> 8);
-      return;
-    case Format::Bpp24: {
-      uint8_t *p = r + 3 * size_t(x);
-      p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); p[2] = static_cast<uint8_t>(v >> 16);
-      return;
-    }
-    case Format::Bpp32: {
-      uint8_t *p = r + 4 * size_t(x);
-      p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8);
-      p[2] = static_cast<uint8_t>(v >> 16); p[3] = static_cast<uint8_t>(v >> 24);
-      return;
-    }
-  }
-}
-
 namespace {
 
 struct Masks { uint32_t r, g, b; };
@@ -142,15 +90,29 @@ uint32_t mono_white_index(const Surface &s) {
   return lum(s.palette[0]) > lum(s.palette[1]) ? 0 : 1;
 }
 
-Bitmap::Bitmap(int32_t width, int32_t height, Format format, bool top_down, std::vector<Rgb> palette)
+Bitmap::Bitmap(int32_t width, int32_t height, Format format, bool top_down, std::vector<Rgb> palette, uint8_t fill)
     : palette_(std::move(palette)), top_down_(top_down) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   view_.width = width;
   view_.height = height;
   view_.format = format;
-  bits_.assign(row_bytes(format, width) * size_t(height), 0);
+  bits_.assign(row_bytes(format, width) * size_t(height), fill);
   bind();
+}
+
+Bitmap &Bitmap::operator=(Bitmap &&o) noexcept {
+  if (this == &o) return *this;
+  bits_ = std::move(o.bits_);
+  palette_ = std::move(o.palette_);
+  top_down_ = o.top_down_;
+  view_ = o.view_;
+  bind();
+  o.bits_.clear();
+  o.palette_.clear();
+  o.view_ = Surface{};
+  o.bind();
+  return *this;
 }
 
 Bitmap &Bitmap::operator=(const Bitmap &o) {

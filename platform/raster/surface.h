@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raster/types.h"
@@ -47,9 +48,58 @@ struct Surface {
 // Masks of 5-6-5 for 16-bpp surfaces.
 constexpr uint32_t kMask565Red = 0xF800, kMask565Green = 0x07E0, kMask565Blue = 0x001F;
 
-// Unchecked pixel access: (x, y) must be inside.
-uint32_t get_pixel(const Surface &s, int32_t x, int32_t y);
-void put_pixel(const Surface &s, int32_t x, int32_t y, uint32_t value);
+// Unchecked pixel access: (x, y) must be inside. Inline: every per-pixel loop calls them.
+inline uint32_t get_pixel(const Surface &s, int32_t x, int32_t y) {
+  const uint8_t *r = s.row(y);
+  switch (s.format) {
+    case Format::Bpp1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
+    case Format::Bpp4: return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
+    case Format::Bpp8: return r[x];
+    case Format::Bpp16: return uint32_t(r[2 * x]) | uint32_t(r[2 * x + 1]) << 8;
+    case Format::Bpp24: {
+      const uint8_t *p = r + 3 * size_t(x);
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+    case Format::Bpp32: {
+      const uint8_t *p = r + 4 * size_t(x);
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+  }
+  return 0;
+}
+
+inline void put_pixel(const Surface &s, int32_t x, int32_t y, uint32_t v) {
+  uint8_t *r = s.row(y);
+  switch (s.format) {
+    case Format::Bpp1: {
+      uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+      if (v & 1) r[x >> 3] |= bit; else r[x >> 3] &= static_cast<uint8_t>(~bit);
+      return;
+    }
+    case Format::Bpp4: {
+      uint8_t &b = r[x >> 1];
+      if (x & 1) b = static_cast<uint8_t>((b & 0xF0) | (v & 0x0F));
+      else b = static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
+      return;
+    }
+    case Format::Bpp8: r[x] = static_cast<uint8_t>(v); return;
+    case Format::Bpp16:
+      r[2 * x] = static_cast<uint8_t>(v);
+      r[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+      return;
+    case Format::Bpp24: {
+      uint8_t *p = r + 3 * size_t(x);
+      p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); p[2] = static_cast<uint8_t>(v >> 16);
+      return;
+    }
+    case Format::Bpp32: {
+      uint8_t *p = r + 4 * size_t(x);
+      p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8);
+      p[2] = static_cast<uint8_t>(v >> 16); p[3] = static_cast<uint8_t>(v >> 24);
+      return;
+    }
+  }
+}
 
 Rgb pixel_to_rgb(const Surface &s, uint32_t value);
 // Exact for direct formats (to the channel precision); nearest palette entry (squared RGB
@@ -59,16 +109,17 @@ uint32_t rgb_to_pixel(const Surface &s, Rgb c);
 // Without a palette, index 1 (device surfaces: 0 is black ink, 1 is white paper).
 uint32_t mono_white_index(const Surface &s);
 
-// A surface with its own memory, rows 32-bit aligned, zero filled.
+// A surface with its own memory, rows 32-bit aligned, every byte `fill` (zero unless given).
+// Moving one hands its memory over (the moved-from bitmap is left empty).
 class Bitmap {
  public:
   Bitmap() = default;
   Bitmap(int32_t width, int32_t height, Format format, bool top_down = true,
-         std::vector<Rgb> palette = {});
+         std::vector<Rgb> palette = {}, uint8_t fill = 0);
   Bitmap(const Bitmap &o) { *this = o; }
   Bitmap &operator=(const Bitmap &o);
-  Bitmap(Bitmap &&o) noexcept { *this = o; }
-  Bitmap &operator=(Bitmap &&o) noexcept { return *this = static_cast<const Bitmap &>(o); }
+  Bitmap(Bitmap &&o) noexcept { *this = std::move(o); }
+  Bitmap &operator=(Bitmap &&o) noexcept;
 
   Surface &surface() { return view_; }
   const Surface &surface() const { return view_; }

@@ -147,7 +147,48 @@ void activate_window(HWND hwnd, bool) {
   SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hwnd) ? 1 : 0), reinterpret_cast<LPARAM>(old));
 }
 
-bool route_input_locked(Lock &lk, Queue &q, const InputEvent &ev, MSG *out, bool remove, bool hooks) {
+void activation_lost(HWND leaving) {
+  HWND next = nullptr;
+  {
+    Lock lk(wm_mutex());
+    Queue &q = my_queue_locked();
+    if (q.active != leaving) return;
+    auto w = window_locked(leaving);
+    if (!w) {
+      q.active = nullptr;
+      return;
+    }
+    auto usable = [&](Window *c) {
+      return c && c != w.get() && !c->destroying && !c->dead && (c->style & WS_VISIBLE) &&
+             !(c->style & WS_DISABLED) && c->thread == q.thread && c->owner != w.get();
+    };
+    // The owner takes over, else the next window of the thread in z-order.
+    if (usable(w->owner)) next = w->owner->handle;
+    if (!next)
+      for (Window *t : top_levels_locked())
+        if (usable(t)) {
+          next = t->handle;
+          break;
+        }
+  }
+  if (next) {
+    activate_window(next, true);
+    return;
+  }
+  SendMessageW(leaving, WM_NCACTIVATE, FALSE, 0);
+  SendMessageW(leaving, WM_ACTIVATE, WA_INACTIVE, 0);
+  HWND f = GetFocus();
+  if (f && (f == leaving || IsChild(leaving, f))) SetFocus(nullptr);
+  Lock lk(wm_mutex());
+  Queue &q = my_queue_locked();
+  if (q.active == leaving) q.active = nullptr;
+  InputState &s = input_state_locked();
+  if (s.foreground == leaving) s.foreground = nullptr;
+}
+
+bool route_input_locked(Lock &lk, Queue &q, const InputEvent &queued, MSG *out, bool remove, bool hooks) {
+  // A copy: the event may be the queue's own front, which is removed below.
+  const InputEvent ev = queued;
   InputState &s = input_state_locked();
   auto pop = [&q]() {
     if (!q.input.empty()) q.input.pop_front();

@@ -147,6 +147,35 @@ std::map<std::u16string, UINT> &registered_messages() {
 
 }  // namespace
 
+namespace {
+
+// When a thread ends, its queue stops taking messages and whoever waits on it is released,
+// so nothing waits for a thread that can no longer answer.
+struct QueueOwner {
+  DWORD thread = 0;
+  ~QueueOwner() {
+    if (!thread) return;
+    Lock lk(wm_mutex());
+    Queue *q = queue_of_locked(thread);
+    if (!q) return;
+    q->exited = true;
+    for (auto &sm : q->sent) {
+      sm->done = true;
+      wake_locked(sm->sender);
+    }
+    q->sent.clear();
+    q->posted.clear();
+    q->input.clear();
+    auto &t = timers_locked();
+    DWORD me = thread;
+    t.erase(std::remove_if(t.begin(), t.end(), [me](const Timer &x) { return x.thread == me; }), t.end());
+  }
+};
+
+thread_local QueueOwner t_queue_owner;
+
+}  // namespace
+
 Queue &my_queue_locked() {
   DWORD t = GetCurrentThreadId();
   auto &m = queues();
@@ -156,6 +185,7 @@ Queue &my_queue_locked() {
   q->thread = t;
   Queue &ref = *q;
   m[t] = std::move(q);
+  t_queue_owner.thread = t;
   return ref;
 }
 
@@ -309,6 +339,15 @@ void pump_until_idle() {
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);
+    if (m.message == WM_PAINT) {
+      // A procedure that leaves its update region would get WM_PAINT for ever: the pump
+      // validates it, as it has had its chance to paint.
+      Lock lk(wm_mutex());
+      if (auto w = window_locked(m.hwnd)) {
+        w->update = raster::Region();
+        w->erase_pending = w->ncpaint_pending = w->internal_paint = false;
+      }
+    }
   }
 }
 

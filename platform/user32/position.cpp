@@ -187,11 +187,7 @@ WINUSERAPI BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
       if (!was_visible) return FALSE;
       SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
       SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, swp | SWP_HIDEWINDOW | SWP_NOACTIVATE);
-      {
-        Lock lk(wm_mutex());
-        Queue &q = my_queue_locked();
-        if (q.active == hwnd) q.active = nullptr;
-      }
+      if (!child) activation_lost(hwnd);
       return TRUE;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:

@@ -394,6 +394,11 @@ WINUSERAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
   if (was_visible)
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  {
+    Lock lk(wm_mutex());
+    if (auto w = window_locked(hwnd)) w->destroying = true;
+  }
+  activation_lost(hwnd);
   std::vector<std::shared_ptr<Window>> tree;
   {
     Lock lk(wm_mutex());

@@ -242,6 +242,9 @@ void focus_window_destroyed_locked(Window *w);
 bool route_input_locked(Lock &lk, Queue &q, const InputEvent &ev, MSG *out, bool remove, bool hooks);
 HWND window_from_point_locked(Lock &lk, POINT screen, Window *root, bool send_hittest);
 void activate_window(HWND hwnd, bool activate_focus);
+// The active window is being hidden or destroyed: its owner, else the thread's next window,
+// becomes active; with none, it is deactivated and loses the focus.
+void activation_lost(HWND leaving);
 
 // ---- system settings ----
 COLORREF sys_color(int index);

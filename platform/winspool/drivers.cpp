@@ -4,12 +4,18 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "core/db.h"
+#include "core/faults.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "winspool/driver_calls.h"
@@ -40,25 +46,88 @@ bool posix_exists(const std::u16string &win) {
   return to_posix(win, posix, nullptr) && ::stat(posix.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool copy_posix(const std::u16string &from, const std::u16string &to) {
-  std::string a, b;
-  if (!to_posix(from, a, nullptr) || !to_posix(to, b, nullptr)) return false;
-  std::ifstream in(a, std::ios::binary);
-  std::ofstream out(b, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  return bool(out);
+DWORD errno_error(int e) {
+  switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+// True when the two files hold the same bytes.
+bool same_content(const std::string &a, const std::string &b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode))
+    return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (sa.st_size != sb.st_size) return false;
+  std::ifstream ia(a, std::ios::binary), ib(b, std::ios::binary);
+  if (!ia || !ib) return false;
+  std::vector<char> ba(65536), bb(65536);
+  for (;;) {
+    ia.read(ba.data(), std::streamsize(ba.size()));
+    ib.read(bb.data(), std::streamsize(bb.size()));
+    const std::streamsize na = ia.gcount(), nb = ib.gcount();
+    if (na != nb || std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
+    if (na == 0) return !ia.bad() && !ib.bad();
+  }
+}
+
+// Copies a driver file into its version directory: written whole under a temporary name
+// beside the target and renamed over it, so a copy that fails (a full disk) leaves the old
+// file or none, never a truncated one, and a process that has the old file loaded keeps it.
+DWORD copy_posix(const std::string &from, const std::string &to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return ERROR_FILE_NOT_FOUND;
+  std::string pattern = to + ".XXXXXX";
+  int out = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (out < 0) {
+    const DWORD err = errno_error(errno);
+    ::close(in);
+    return err;
+  }
+  // A program of the package stays a program in the driver directory.
+  struct stat st {};
+  const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) | 0644 : 0644;
+  DWORD err = ::fchmod(out, mode) == 0 ? ERROR_SUCCESS : errno_error(errno);
+  std::vector<char> buf(65536);
+  while (!err) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = ERROR_READ_FAULT;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && !err;) {
+      ssize_t w = disk_write(out, buf.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) err = errno_error(w < 0 ? errno : ENOSPC);
+      else done += w;
+    }
+  }
+  if (::close(out) != 0 && !err) err = errno_error(errno);
+  ::close(in);
+  if (!err && ::rename(pattern.c_str(), to.c_str()) != 0) err = errno_error(errno);
+  if (err) ::unlink(pattern.c_str());
+  return err;
 }
 
 // A driver file named by the caller: a bare name must already be in the version directory;
-// a full path elsewhere is copied there first. Answers the bare name, or empty.
-std::u16string place_file(const std::u16string &given, const std::u16string &dir) {
+// a full path elsewhere is copied there unless the directory already holds the same bytes.
+// Answers the bare name, or empty with *error set.
+std::u16string place_file(const std::u16string &given, const std::u16string &dir, DWORD *error) {
+  *error = ERROR_FILE_NOT_FOUND;
   if (given.empty()) return u"";
   std::u16string name = bare(given);
   std::u16string target = dir + u"\\" + name;
-  if (posix_exists(target)) return name;
-  if (name != given && posix_exists(given) && copy_posix(given, target)) return name;
-  return u"";
+  std::string from, to;
+  if (name == given || !posix_exists(given) || !to_posix(given, from, nullptr) || !to_posix(target, to, nullptr))
+    return posix_exists(target) ? name : u"";
+  if (same_content(from, to)) return name;
+  *error = copy_posix(from, to);
+  return *error ? u"" : name;
 }
 
 std::u16string in_dir(const DriverRow &d, const std::u16string &file) {
@@ -99,19 +168,18 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE info) {
   row.name = di->pName;
   row.environment = kEnvironment;
   row.version = di->cVersion;
-  row.driver_file = place_file(di->pDriverPath, dir);
-  row.config_file = place_file(di->pConfigFile, dir);
-  row.data_file = place_file(di->pDataFile, dir);
-  if (row.driver_file.empty() || row.config_file.empty() || row.data_file.empty())
-    return fail(ERROR_FILE_NOT_FOUND);
+  DWORD err = ERROR_SUCCESS;
+  if ((row.driver_file = place_file(di->pDriverPath, dir, &err)).empty()) return fail(err);
+  if ((row.config_file = place_file(di->pConfigFile, dir, &err)).empty()) return fail(err);
+  if ((row.data_file = place_file(di->pDataFile, dir, &err)).empty()) return fail(err);
   if (level == 3) {
     if (di->pHelpFile && *di->pHelpFile) {
-      row.help_file = place_file(di->pHelpFile, dir);
-      if (row.help_file.empty()) return fail(ERROR_FILE_NOT_FOUND);
+      row.help_file = place_file(di->pHelpFile, dir, &err);
+      if (row.help_file.empty()) return fail(err);
     }
     for (const char16_t *p = di->pDependentFiles; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
-      std::u16string f = place_file(p, dir);
-      if (f.empty()) return fail(ERROR_FILE_NOT_FOUND);
+      std::u16string f = place_file(p, dir, &err);
+      if (f.empty()) return fail(err);
       row.dependent_files.push_back(f);
     }
     row.monitor = di->pMonitorName ? di->pMonitorName : u"";
@@ -128,7 +196,7 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE info) {
     }
     return put_driver(db, row);
   });
-  if (!ok) return fail(ERROR_CANTWRITE);
+  if (!ok) return fail(db_write_error());
   // Every printer of a replaced driver is upgraded by the new driver's own DLL.
   for (const auto &p : users) upgrade_printer(p, dir);
   SetLastError(ERROR_SUCCESS);

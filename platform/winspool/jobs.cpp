@@ -74,7 +74,7 @@ bool new_job(PrinterHandle &h, const std::u16string &document, const std::u16str
     }
     return true;
   });
-  if (!ok) SetLastError(err ? err : ERROR_CANTWRITE);
+  if (!ok) SetLastError(err && err != ERROR_CANTWRITE ? err : db_write_error());
   return ok;
 }
 
@@ -171,6 +171,13 @@ DWORD print_job(DWORD id, const std::string &spool, DWORD pages, DWORD size) {
   bool to_port = j.output_file.empty();
   std::u16string target = to_port ? p.port : j.output_file;
   DWORD err = is_file_port(target) ? DWORD(ERROR_INVALID_PARAMETER) : deliver(spool, target, to_port);
+  if (!err && !(p.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) {
+    // Delivered and not kept: the job is finished, its spool file and its row go, so the
+    // store holds the queue and not every job ever printed.
+    ::unlink(spool.c_str());
+    db_transaction(TxKind::Write, [&](sqlite3 *db) { return delete_job(db, id); });
+    return err;
+  }
   update(
       [&](JobRow &r) {
         r.pages = pages;
@@ -312,7 +319,7 @@ BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD writ
   const char *p = static_cast<const char *>(buffer);
   DWORD done = 0;
   while (done < size) {
-    ssize_t n = ::write(h->job->fd, p + done, size - done);
+    ssize_t n = disk_write(h->job->fd, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       h->job->size += done;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/faults.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "winspool/store.h"
@@ -29,7 +30,7 @@ DWORD errno_error(int e) {
 
 bool write_all(int fd, const char *p, size_t n) {
   while (n) {
-    ssize_t w = ::write(fd, p, n);
+    ssize_t w = disk_write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;

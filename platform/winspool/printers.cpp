@@ -312,7 +312,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     return true;
   });
   if (!ok) {
-    SetLastError(err ? err : ERROR_CANTWRITE);
+    SetLastError(err && err != ERROR_CANTWRITE ? err : db_write_error());
     return nullptr;
   }
   // The driver sees the new printer before anyone prints on it: it writes its initial

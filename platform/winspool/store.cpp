@@ -39,6 +39,8 @@ const bool kSchema = [] {
       "CREATE TABLE IF NOT EXISTS spl_jobs(id INTEGER PRIMARY KEY AUTOINCREMENT, printer_id INTEGER NOT NULL,"
       " printer TEXT, document TEXT, user TEXT, machine TEXT, datatype TEXT, output_file TEXT, status_text TEXT,"
       " status INTEGER, priority INTEGER, pages INTEGER, size INTEGER, submitted BLOB, done INTEGER, devmode BLOB);"
+      // A printer's queue is looked up by printer and state, never by scanning every job.
+      "CREATE INDEX IF NOT EXISTS spl_jobs_queue ON spl_jobs(printer_id, done);"
       "CREATE TABLE IF NOT EXISTS spl_calls(seq INTEGER PRIMARY KEY AUTOINCREMENT, call TEXT, printer TEXT,"
       " detail TEXT, result INTEGER);"
       "CREATE TABLE IF NOT EXISTS spl_forms(uname TEXT PRIMARY KEY, name TEXT NOT NULL, cx INTEGER, cy INTEGER,"
@@ -298,6 +300,11 @@ bool insert_job(sqlite3 *db, JobRow *j) {
   return update_job(db, *j);
 }
 
+bool delete_job(sqlite3 *db, DWORD id) {
+  Stmt s(db, "DELETE FROM spl_jobs WHERE id = ?1");
+  return s.bind(1, int64_t(id)).run();
+}
+
 bool get_job(sqlite3 *db, DWORD id, JobRow *out) {
   std::string sql = std::string("SELECT ") + kJobColumns + " FROM spl_jobs WHERE id = ?1";
   Stmt s(db, sql.c_str());
@@ -323,9 +330,10 @@ bool update_job(sqlite3 *db, const JobRow &j) {
 
 std::vector<JobRow> queued_jobs(sqlite3 *db, int64_t printer, bool with_printed) {
   std::vector<JobRow> out;
-  std::string sql = std::string("SELECT ") + kJobColumns + " FROM spl_jobs WHERE printer_id = ?1 ORDER BY id";
+  std::string sql = std::string("SELECT ") + kJobColumns +
+                    " FROM spl_jobs WHERE printer_id = ?1 AND (done = 0 OR ?2 = 1) ORDER BY id";
   Stmt s(db, sql.c_str());
-  s.bind(1, printer);
+  s.bind(1, printer).bind(2, int64_t(with_printed ? 1 : 0));
   while (s.step()) {
     JobRow j;
     read_job(s, &j);

@@ -75,6 +75,7 @@ bool deny_administer(sqlite3 *db, const std::u16string &printer, const std::u16s
 bool insert_job(sqlite3 *db, JobRow *row);  // sets row->id
 bool get_job(sqlite3 *db, DWORD id, JobRow *out);
 bool update_job(sqlite3 *db, const JobRow &row);
+bool delete_job(sqlite3 *db, DWORD id);  // a job that is finished and not kept
 std::vector<JobRow> queued_jobs(sqlite3 *db, int64_t printer, bool with_printed);
 DWORD count_queued_jobs(sqlite3 *db, int64_t printer);
 

@@ -202,6 +202,22 @@ TEST_F(Sanitize, ValuesInsideTheirTablesStay) {
   EXPECT_EQ(std::u16string(r->szMacro), ok);
 }
 
+TEST_F(Sanitize, MacroIdStaysAPclMacroNumber) {
+  struct Case {
+    LONG in;
+    LONG out;  // -1: the default's
+  } cases[] = {{0, 0}, {1, 1}, {32767, 32767}, {32768, -1}, {-1, -1}, {-2147483647 - 1, -1}, {2147483647, -1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.in);
+    const BYTE *d = reinterpret_cast<const BYTE *>(def());
+    std::memcpy(record_.data(), d, record_.size());
+    std::memcpy(devmode_.data(), d, devmode_.size());
+    in()->iMacroID = c.in;
+    ASSERT_NO_FATAL_FAILURE(Merge());
+    EXPECT_EQ(rec()->iMacroID, c.out < 0 ? def()->iMacroID : c.out);
+  }
+}
+
 TEST(SanitizePjlText, RemovesControlsAndQuotes) {
   struct Case {
     const char *in;

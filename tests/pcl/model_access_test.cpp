@@ -14,8 +14,16 @@ TEST_F(PclTest, PclDescriptionOfTheModel) {
   EXPECT_EQ(pdlGetPassthrough(mcb_, rec), 1);
   EXPECT_EQ(pdlGetBitmapFontHeader(mcb_, rec), 0);
   EXPECT_EQ(pdlGetModelFlags(mcb_), 0x4240u);
-  EXPECT_EQ(pdlGetFontInfo(mcb_), nullptr);
-  EXPECT_EQ(pdlGetFontCount(mcb_), 0);
+  // The font description: the resident fonts are font-metrics resources 1 to 25, the font
+  // list names the font-list resource 1.
+  const PCLFONTINFO *fonts = pdlGetFontInfo(mcb_);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->iSize, static_cast<LONG>(sizeof(PCLFONTINFO)));
+  EXPECT_EQ(pdlGetFirstFontId(mcb_), 1);
+  EXPECT_EQ(pdlGetFontCount(mcb_), 25);
+  ASSERT_NE(fonts->pFontList, nullptr);
+  EXPECT_EQ(fonts->pFontList[0], -1);
+  EXPECT_EQ(fonts->pFontList[1], 0);
   LONG run = 0;
   EXPECT_EQ(pdlGetAllTextToBlack(mcb_, rec, &run), 0);
   EXPECT_EQ(run, 255);

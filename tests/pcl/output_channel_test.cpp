@@ -292,6 +292,49 @@ TEST_F(Channel, InterpreterOpcodes) {
   EXPECT_EQ(Buffered(), "");
 }
 
+TEST_F(Channel, FileRecordsNameOnlyFilesOfTheirFolder) {
+  CDEVMODE *rec = PdevSettings(pdev_);
+  CDEVMODE_PS *ps = CdmPrinterSticky(rec, pdev_->dwStickyOffset);
+  const std::u16string folder = u"C:\\PAGEOVER";
+  memset(ps->szDefaultDir, 0, sizeof(ps->szDefaultDir));
+  memcpy(ps->szDefaultDir, folder.c_str(), folder.size() * sizeof(WCHAR));
+  const ACTSPOOL copy = {SPOOLKIND_COPYFILE, ACT_AREA_RECORD, static_cast<LONG>(offsetof(CDEVMODE, szMacro)), 0,
+                         nullptr, static_cast<LONG>(sizeof(rec->szMacro) / sizeof(WCHAR))};
+  const ACTION script[] = {{ACT_SPOOL_RECORD, &copy}, {ACT_END, nullptr}};
+  struct Case {
+    const char16_t *name;
+    bool sent;
+  } cases[] = {
+      {u"C:\\PAGEOVER\\logo.ov5", true},
+      {u"c:\\pageover\\sub\\logo.ov5", true},
+      {u"logo.ov5", true},
+      {u"C:\\WINDOWS\\win.ini", false},
+      {u"D:\\PAGEOVER\\logo.ov5", false},
+      {u"Z:\\etc\\passwd", false},
+      {u"\\etc\\passwd", false},
+      {u"/etc/passwd", false},
+      {u"\\\\server\\share\\logo.ov5", false},
+      {u"\\\\.\\PhysicalDrive0", false},
+      {u"C:\\PAGEOVER\\..\\boot.ini", false},
+      {u"..\\boot.ini", false},
+      {u"sub\\..\\..\\x", false},
+      {u"C:boot.ini", false},
+      {u"logo.ov5:stream", false},
+  };
+  pdev_->output.fRecordMode = 1;
+  for (const Case &c : cases) {
+    const std::u16string name = c.name;
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    memset(rec->szMacro, 0, sizeof(rec->szMacro));
+    memcpy(rec->szMacro, name.c_str(), name.size() * sizeof(WCHAR));
+    pdev_->output.cbUsed = 0;
+    pdlInterpretScript(pdev_, script, rec, pdev_->rcPage);
+    const std::string r = Raw();
+    const std::string payload(reinterpret_cast<const char *>(name.c_str()), (name.size() + 1) * sizeof(WCHAR));
+    EXPECT_EQ(r.find(payload) != std::string::npos, c.sent);
+  }
+}
+
 TEST_F(Channel, InterpreterControlFlow) {
   CDEVMODE *rec = PdevSettings(pdev_);
   const COMMAND number = CMD(LANG_PCL, "");

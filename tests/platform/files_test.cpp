@@ -4,6 +4,9 @@
 #include <machine_test.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "files/file_helpers.h"
@@ -319,6 +322,22 @@ TEST_F(FilesTest, DeleteFileRemovesAndReportsMissingFiles) {
   ::mkdir(Posix(u"C:\\adir").c_str(), 0700);
   EXPECT_FALSE(DeleteFileW(u"C:\\adir"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(FilesTest, DeleteFileRemovesOnlyFilesNeverDevicesOrPipes) {
+  const std::string fifo = Posix(u"C:\\pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(u"C:\\pipe"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  struct stat st;
+  EXPECT_EQ(::lstat(fifo.c_str(), &st), 0);
+  // A link to the pipe is removed itself; the pipe stays.
+  const std::string link = Posix(u"C:\\pipe.lnk");
+  ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(DeleteFileW(u"C:\\pipe.lnk"));
+  EXPECT_NE(::lstat(link.c_str(), &st), 0);
+  EXPECT_EQ(::lstat(fifo.c_str(), &st), 0);
 }
 
 TEST_F(FilesTest, DeleteFileWhileOpenFollowsTheShareMode) {

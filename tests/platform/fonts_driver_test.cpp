@@ -128,6 +128,13 @@ class FontDriverTest : public plattest::MachineTest {
     std::remove(log_.c_str());
     return out;
   }
+  // The one DrvTextOut line a TextOutW of `text` logs.
+  std::string OneTextOut(int x, int y, const char16_t *text) {
+    EXPECT_TRUE(TextOutW(dc_, x, y, text, static_cast<int>(std::char_traits<char16_t>::length(text))));
+    auto lines = TextOuts();
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::string() : lines[0];
+  }
   std::u16string Face() {
     WCHAR name[LF_FACESIZE] = {};
     return GetTextFaceW(dc_, LF_FACESIZE, name) > 0 ? std::u16string(name) : std::u16string();
@@ -256,6 +263,64 @@ TEST_F(FontDriverTest, NoDeviceFontsWithoutTheDriversList) {
   Open("");
   Select(MakeFont(u"Test Mono", -40));
   EXPECT_NE(Face(), u"Test Mono");
+}
+
+}  // namespace
+
+namespace {
+
+// A number after `key` in a log line ("key=1,2,3,4"), the index-th of its list.
+double Field(const std::string &line, const std::string &key, int index) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return -99999;
+  at += key.size() + 2;
+  for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+TEST_F(FontDriverTest, GlyphOutlinesAndFontTransformsReachTheDriver) {
+  setenv("VARKO_FONT_DIRS", "/usr/share/fonts/truetype/dejavu", 1);
+  Open("outlines");
+  Select(MakeFont(u"DejaVu Sans", -60));
+  ASSERT_EQ(Face(), u"DejaVu Sans");
+  const std::string l = OneTextOut(50, 100, u"O");
+  // Two closed figures (the outer and the inner ring) whose bounds are the bitmap's ink.
+  EXPECT_EQ(Field(l, "outline", 0), 2) << l;
+  EXPECT_EQ(Field(l, "outline", 1), 2) << l;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Field(l, "bounds", i) / 16, Field(l, "ink", i), 1.0) << i << " " << l;
+  // An upright font of equal scaling is a scale; its diagonal positive.
+  EXPECT_EQ(Field(l, "xform", 0), GX_SCALE) << l;
+  EXPECT_GT(Field(l, "xform", 1), 0);
+  EXPECT_DOUBLE_EQ(Field(l, "xform", 1), Field(l, "xform", 4));
+
+  // Rotated by 90 degrees: a general transform with eM12 negative and eM21 positive.
+  Select(MakeFont(u"DejaVu Sans", -60, 900));
+  const std::string r = OneTextOut(50, 300, u"O");
+  EXPECT_EQ(Field(r, "xform", 0), GX_GENERAL) << r;
+  EXPECT_NEAR(Field(r, "xform", 1), 0, 1e-4);
+  EXPECT_LT(Field(r, "xform", 2), 0);
+  EXPECT_GT(Field(r, "xform", 3), 0);
+  EXPECT_NEAR(Field(r, "xform", 4), 0, 1e-4);
+  EXPECT_EQ(Field(r, "outline", 1), 2);
+
+  // Stretched to twice its width: a scale of unequal factors.
+  LOGFONTW lf{};
+  lf.lfHeight = -60;
+  lf.lfWidth = 60;
+  memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+  Select(CreateFontIndirectW(&lf));
+  const std::string w = OneTextOut(50, 200, u"O");
+  EXPECT_EQ(Field(w, "xform", 0), GX_SCALE) << w;
+  EXPECT_GT(Field(w, "xform", 1), Field(w, "xform", 4) * 1.5);
+}
+
+TEST_F(FontDriverTest, DeviceFontsHaveNoOutline) {
+  Open("devfonts,outlines");
+  Select(MakeFont(u"Test Roman", -40));
+  ASSERT_EQ(Face(), u"Test Roman");
+  const std::string l = OneTextOut(10, 50, u"A");
+  EXPECT_NE(l.find("outline=none"), std::string::npos) << l;
+  EXPECT_NE(l.find("xform=2,"), std::string::npos) << "a device font's transform too: " << l;
 }
 
 }  // namespace

@@ -231,6 +231,39 @@ TEST_F(FontsTest, PrivateFaceIsFoundAfterItIsAdded) {
   EXPECT_EQ(AddFontResourceExW(u"Z:\\no\\such\\font.ttf", FR_PRIVATE, nullptr), 0);
 }
 
+TEST_F(FontsTest, FacesAddedFromMemoryAreReleasedWhenRemovedAndUnused) {
+  const std::string bytes = ReadAll(kDejaVuSerif);
+  ASSERT_FALSE(bytes.empty());
+  const size_t before = plattest::FontMemoryBytes();
+  for (int round = 0; round < 20; ++round) {
+    DWORD count = 0;
+    HANDLE res = AddFontMemResourceEx(const_cast<char *>(bytes.data()), DWORD(bytes.size()), nullptr, &count);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(count, 1u);
+    EXPECT_GE(plattest::FontMemoryBytes(), before + bytes.size());
+    // Realised and used on a DC of its own: metrics, glyphs drawn and outlined, the file's
+    // bytes; the realisations go with the DC.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT f = MakeFont(u"DejaVu Serif", -20 - round);
+    HGDIOBJ old = SelectObject(dc, f);
+    EXPECT_EQ(Face(dc), u"DejaVu Serif");
+    TEXTMETRICW tm{};
+    EXPECT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_TRUE(TextOutW(dc, 0, 0, u"Ag", 2));
+    GLYPHMETRICS gm{};
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    EXPECT_NE(GetGlyphOutlineW(dc, u'A', GGO_NATIVE, &gm, 0, nullptr, &identity), GDI_ERROR);
+    EXPECT_EQ(GetFontData(dc, 0, 0, nullptr, 0), DWORD(bytes.size()));
+    SelectObject(dc, old);
+    DeleteObject(f);
+    DeleteDC(dc);
+    ASSERT_TRUE(RemoveFontMemResourceEx(res));
+    // The text state of a deleted DC is dropped at the next text call of any DC.
+    EXPECT_TRUE(GetTextMetricsW(dc_, &tm));
+    EXPECT_EQ(plattest::FontMemoryBytes(), before) << "round " << round;
+  }
+}
+
 TEST_F(FontsTest, ScalableFontResourceNamesItsFile) {
   std::u16string res = plattest::MapToWindows(root() + "/serif.fot");
   std::u16string ttf = plattest::MapToWindows(kDejaVuSerif);

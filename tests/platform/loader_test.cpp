@@ -3,6 +3,7 @@
 // names near the 260-unit limit, unloading from inside a detach, and detach at process exit
 // before the module's static destructors.
 #include <machine_test.h>
+#include <platform_test.h>
 #include <windows.h>
 
 #include <spawn.h>
@@ -110,6 +111,52 @@ TEST_F(LoaderTest, ReloadRebuildsTheModulesGlobals) {
   EXPECT_EQ(proc<int (*)()>(a, "AttachCount")(), 1);
   EXPECT_EQ(log(), (Lines{"A ctor", "A attach", "A detach", "A dtor", "A ctor", "A attach"}));
   FreeLibrary(a);
+}
+
+TEST_F(LoaderTest, UnloadFreesTheLocksOfTheModulesStaticSections) {
+  const size_t before = plattest::CriticalSectionLocks();
+  for (int round = 0; round < 5; ++round) {
+    HMODULE c = LoadLibraryW(module_win("LDRTESTC.DLL").c_str());
+    ASSERT_NE(c, nullptr);
+    auto locked = proc<int (*)()>(c, "Locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked(), 3);
+    EXPECT_EQ(plattest::CriticalSectionLocks(), before + 1);
+    ASSERT_TRUE(FreeLibrary(c));
+    EXPECT_EQ(plattest::CriticalSectionLocks(), before) << "round " << round;
+  }
+  // A section of the program itself is not touched by any unload.
+  CRITICAL_SECTION own;
+  InitializeCriticalSection(&own);
+  HMODULE c = LoadLibraryW(module_win("LDRTESTC.DLL").c_str());
+  ASSERT_NE(c, nullptr);
+  FreeLibrary(c);
+  EXPECT_TRUE(TryEnterCriticalSection(&own));
+  LeaveCriticalSection(&own);
+  EXPECT_EQ(plattest::CriticalSectionLocks(), before + 1);
+  DeleteCriticalSection(&own);
+  EXPECT_EQ(plattest::CriticalSectionLocks(), before);
+}
+
+TEST_F(LoaderTest, TheKeepModulesSettingKeepsAModuleLoadedAfterItsLastRelease) {
+  setenv("VARKO_KEEP_MODULES", "1", 1);
+  HMODULE a = LoadLibraryW(module_win("LDRTESTA.DLL").c_str());
+  ASSERT_NE(a, nullptr);
+  auto bump = proc<int (*)()>(a, "Bump");
+  EXPECT_EQ(bump(), 2);
+  EXPECT_TRUE(FreeLibrary(a));
+  // Still loaded: no detach, the same module with its globals answers the next load.
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), a);
+  EXPECT_EQ(LoadLibraryW(module_win("LDRTESTA.DLL").c_str()), a);
+  EXPECT_EQ(bump(), 3);
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach"}));
+  unsetenv("VARKO_KEEP_MODULES");
+  // The kept reference and the second load's: the last release unloads it as usual.
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), a);
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(GetModuleHandleW(u"LDRTESTA.DLL"), nullptr);
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach", "A detach", "A dtor"}));
 }
 
 TEST_F(LoaderTest, AttachAnswerOfZeroFailsTheLoadWithoutDetach) {

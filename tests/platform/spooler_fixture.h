@@ -81,13 +81,14 @@ class SpoolerTest : public plattest::MachineTest {
   }
 
   HANDLE AddPrinter(const std::u16string &name, const std::u16string &driver = u"Plain Driver",
-                    const std::u16string &port = kPort, DEVMODEW *dm = nullptr) {
+                    const std::u16string &port = kPort, DEVMODEW *dm = nullptr, DWORD attributes = 0) {
     std::u16string n = name, d = driver, p = port;
     PRINTER_INFO_2W info{};
     info.pPrinterName = n.data();
     info.pPortName = p.data();
     info.pDriverName = d.data();
     info.pDevMode = dm;
+    info.Attributes = attributes;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     EXPECT_NE(h, nullptr) << GetLastError();
     return h;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <platform_test.h>
+
 #include "spooler_fixture.h"
 
 using spltest::Bytes;
@@ -42,15 +44,62 @@ TEST_F(SpoolerJobs, JobsAppendToThePortFileByteExact) {
   DWORD j2 = Print(h_, b, kPort);        // the port's own name is the printer
   EXPECT_GT(j2, j1);
   EXPECT_EQ(Bytes(ReadFile(kPort)), a + b);
+  // A delivered job leaves no spool file behind.
   std::vector<BYTE> kept;
-  ASSERT_TRUE(plattest::JobBytes(j1, &kept));
-  EXPECT_EQ(Bytes(kept), a);
+  EXPECT_FALSE(plattest::JobBytes(j1, &kept));
+  EXPECT_FALSE(plattest::JobBytes(j2, &kept));
   EXPECT_TRUE(plattest::TruncatePortFile(kPort));
   EXPECT_TRUE(ReadFile(kPort).empty());
   // Printed jobs leave the queue.
   DWORD needed = 0, count = 5;
   EXPECT_TRUE(EnumJobsW(h_, 0, 100, 1, nullptr, 0, &needed, &count));
   EXPECT_EQ(count, 0u);
+}
+
+TEST_F(SpoolerJobs, APrinterThatKeepsPrintedJobsKeepsTheirBytes) {
+  HANDLE keeper = AddPrinter(u"Keeper", u"Plain Driver", kPort, nullptr, PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  ASSERT_NE(keeper, nullptr);
+  const DWORD job = Print(keeper, "kept bytes");
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(plattest::JobBytes(job, &bytes));
+  EXPECT_EQ(Bytes(bytes), "kept bytes");
+  DWORD needed = 0, count = 0;
+  EnumJobsW(keeper, 0, 100, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> list(needed ? needed : 1);
+  ASSERT_TRUE(EnumJobsW(keeper, 0, 100, 1, list.data(), needed, &needed, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_1W *>(list.data())->JobId, job);
+  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W *>(list.data())->Status & JOB_STATUS_PRINTED);
+  ClosePrinter(keeper);
+}
+
+TEST_F(SpoolerJobs, AFullDiskFailsTheJobWithDiskFullAndTheNextJobPrints) {
+  std::u16string doc = u"d";
+  DOC_INFO_1W di{doc.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&di));
+  ASSERT_NE(job, 0u);
+  DWORD written = 0;
+  EXPECT_TRUE(WritePrinter(h_, const_cast<char *>("before"), 6, &written));
+  plattest::FailCall("DiskWrite", 0, -1, ERROR_DISK_FULL);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrinter(h_, const_cast<char *>("lost"), 4, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+  EXPECT_TRUE(AbortPrinter(h_));
+  plattest::ClearFailures();
+  std::vector<BYTE> bytes;
+  EXPECT_FALSE(plattest::JobBytes(job, &bytes));  // nothing half-written stays
+  EXPECT_TRUE(ReadFile(kPort).empty());
+  Print(h_, "after");
+  EXPECT_EQ(Bytes(ReadFile(kPort)), "after");
+  // The port file itself on a full disk: the job fails with the same error.
+  plattest::FailCall("DiskWrite", 1, -1, ERROR_DISK_FULL);  // the spool file takes its write
+  const DWORD full = StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&di));
+  ASSERT_NE(full, 0u);
+  EXPECT_TRUE(WritePrinter(h_, const_cast<char *>("x"), 1, &written));
+  SetLastError(0);
+  EXPECT_FALSE(EndDocPrinter(h_));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+  plattest::ClearFailures();
 }
 
 TEST_F(SpoolerJobs, OutputFileGetsExactlyTheJob) {

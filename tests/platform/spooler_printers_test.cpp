@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <platform_test.h>
+
 #include "spooler_fixture.h"
 
 using spltest::SpoolerTest;
@@ -332,6 +334,33 @@ TEST_F(SpoolerPrinters, DriverLevelsAndInstallRules) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(AddPrinterDriverW(nullptr, 1, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerPrinters, DriverCopyOnAFullDiskLeavesNoTruncatedFileAndIsRetried) {
+  // Driver files from a folder outside the version directory, copied in by the install.
+  CreateDirectoryW(u"C:\\PKG", nullptr);
+  const std::string big(200000, 'D');
+  spltest::WriteFile(u"C:\\PKG\\COPY.DLL", big);
+  spltest::WriteFile(u"C:\\PKG\\COPYUI.DLL", "ui");
+  std::u16string n = u"Copied", d = u"C:\\PKG\\COPY.DLL", c = u"C:\\PKG\\COPYUI.DLL";
+  DRIVER_INFO_2W info{3, n.data(), nullptr, d.data(), d.data(), c.data()};
+  const std::u16string target = DriverDir3() + u"\\COPY.DLL";
+  plattest::FailCall("DiskWrite", 1, -1, ERROR_DISK_FULL);  // the disk fills during the copy
+  SetLastError(0);
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+  plattest::ClearFailures();
+  EXPECT_FALSE(spltest::FileExists(target));  // nothing half-written
+  // With space again the install copies the whole file.
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  EXPECT_EQ(spltest::Bytes(spltest::ReadFile(target)), big);
+  // A target that differs from the package's file is replaced, one that matches is kept.
+  spltest::WriteFile(target, "truncated");
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(spltest::Bytes(spltest::ReadFile(target)), big);
+  plattest::FailCall("DiskWrite", 0, -1, ERROR_DISK_FULL);
+  EXPECT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));  // nothing to copy
+  plattest::ClearFailures();
 }
 
 TEST_F(SpoolerPrinters, BuiltInAndUserForms) {

@@ -88,6 +88,7 @@ class WindowTest : public plattest::UiTest {
     ASSERT_NE(RegisterRecordingClass(), 0);
   }
   void TearDown() override {
+    recorder() = Recorder();  // its answers may refer to the test's own variables, gone now
     plattest::UiTest::TearDown();
     recorder() = Recorder();
     UnregisterClassW(kClass, nullptr);

@@ -195,4 +195,133 @@ TEST_F(Input, AnIdleLoopWithNoActionReportsTheTreeAndEndsAsEscape) {
   EXPECT_NE(diagnostic.find("child text"), std::string::npos) << diagnostic;
 }
 
+TEST_F(Input, FocusMovesWithKillFocusThenSetFocus) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND a = Child(top, 1, 0, 0, 10, 10), b = Child(top, 2, 20, 0, 10, 10);
+  SetFocus(a);
+  recorder().clear();
+  EXPECT_EQ(SetFocus(b), a);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto &x : recorder().log)
+    if (x.msg == WM_KILLFOCUS || x.msg == WM_SETFOCUS) seen.emplace_back(x.hwnd, x.msg);
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
+  EXPECT_EQ(recorder().log.front().wp, reinterpret_cast<WPARAM>(b)) << "WM_KILLFOCUS names the new focus";
+  EXPECT_EQ(GetFocus(), b);
+  EnableWindow(b, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr) << "a disabled window loses the focus";
+  DestroyWindow(a);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(Input, ActivationMessagesAndTheAppActivatesOnce) {
+  HWND one = Top(WS_OVERLAPPEDWINDOW);
+  HWND two = Top(WS_OVERLAPPEDWINDOW);
+  recorder().clear();
+  ShowWindow(one, SW_SHOW);
+  ShowWindow(two, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), two);
+  EXPECT_EQ(GetForegroundWindow(), two);
+  size_t app = 0;
+  for (auto &x : recorder().log) app += x.msg == WM_ACTIVATEAPP ? 1 : 0;
+  EXPECT_EQ(app, 2u) << "once per process: each top-level window hears it once";
+  EXPECT_EQ(recorder().count(one, WM_ACTIVATE), 2u) << "activated, then deactivated";
+  ShowWindow(one, SW_SHOWMINNOACTIVE);
+  EXPECT_EQ(GetActiveWindow(), two);
+  EXPECT_TRUE(IsIconic(one));
+  HWND popup = CreateWindowExW(0, kClass, u"P", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, two, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetLastActivePopup(two), popup);
+  EXPECT_TRUE(SetForegroundWindow(two));
+  EXPECT_EQ(GetActiveWindow(), two);
+  std::vector<HWND> mine;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND> *>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&mine));
+  EXPECT_EQ(mine.size(), 3u);
+}
+
+TEST_F(Input, ClosingTheActivePopupActivatesItsOwner) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND popup = CreateWindowExW(0, kClass, u"P", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), popup);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), other) << "the next window of the thread";
+  ShowWindow(other, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(Input, AnIconicWindowMayRefuseToOpen) {
+  HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ShowWindow(h, SW_MINIMIZE);
+  recorder().answer = [](HWND, UINT m, WPARAM, LPARAM, LRESULT *r) {
+    if (m != WM_QUERYOPEN) return false;
+    *r = 0;  // as the journal player stays minimised
+    return true;
+  };
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(IsIconic(h));
+  recorder().answer = nullptr;
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(h));
+}
+
+TEST_F(Input, CancelModeReleasesTheCaptureAndTheRightButtonAsksForAContextMenu) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND child = Child(top, 5, 10, 10, 30, 30);
+  SetCapture(child);
+  SendMessageW(child, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  recorder().keep = [](UINT m) { return m == WM_CONTEXTMENU || m == WM_SETCURSOR; };
+  recorder().clear();
+  platui::RightClick(child, 5, 5);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().count(child, WM_CONTEXTMENU), 1u);
+  EXPECT_EQ(recorder().count(top, WM_CONTEXTMENU), 1u) << "passed up when not handled";
+  EXPECT_GE(recorder().count(top, WM_SETCURSOR), 1u) << "the parent is asked first";
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW)) << "the class cursor";
+  EXPECT_GE(GetKeyState(VK_RBUTTON), 0) << "released";
+}
+
+TEST_F(Input, KeyStateFollowsTheRetrievedKeysAndTheInjectedState) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetFocus(top);
+  platui::KeyDown(VK_CONTROL);
+  EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "not yet retrieved";
+  platui::PumpUntilIdle();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  platui::KeyUp(VK_CONTROL);
+  platui::PumpUntilIdle();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  platui::SetKeyState(VK_SHIFT, true);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  EXPECT_TRUE(keys[VK_SHIFT] & 0x80);
+}
+
+TEST_F(Input, OutsideTestsAnIdleLoopWaitsABoundedTimeThenWritesTheDebugOutput) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Unattended");
+  platui::SetStrictIdle(false);
+  setenv("VARKO_UI_IDLE_MS", "30", 1);
+  plattest::TakeDebugOutput();
+  bool closed = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_CLOSE) closed = true;
+    return false;
+  };
+  platui::RunModalLoop(dlg, [&] { return closed; });
+  unsetenv("VARKO_UI_IDLE_MS");
+  EXPECT_TRUE(closed) << "IDCANCEL unanswered, then WM_CLOSE";
+  EXPECT_NE(plattest::TakeDebugOutput().find("Unattended"), std::string::npos);
+}
+
 }  // namespace

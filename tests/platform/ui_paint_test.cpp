@@ -301,4 +301,88 @@ TEST_F(Painting, AFailedSurfaceSkipsPainting) {
   EXPECT_GT(platui::CaptureWindow(h, true).width, 0);
 }
 
+TEST_F(Painting, RegionsRedrawFlagsAndRedrawOff) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND child = Child(h, 1, 50, 50, 20, 20);
+  platui::PumpUntilIdle();
+  HRGN r = CreateRectRgn(5, 5, 15, 25);
+  EXPECT_TRUE(InvalidateRgn(h, r, FALSE));
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(h, got, FALSE), SIMPLEREGION);
+  RECT box;
+  GetRgnBox(got, &box);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.bottom, 25);
+  EXPECT_TRUE(ValidateRgn(h, r));
+  EXPECT_EQ(GetUpdateRgn(h, got, FALSE), NULLREGION);
+  // Without WS_CLIPCHILDREN the parent's invalidation reaches the children it overlaps.
+  InvalidateRect(h, nullptr, TRUE);
+  RECT u;
+  EXPECT_TRUE(GetUpdateRect(child, &u, FALSE));
+  platui::PumpUntilIdle();
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+  EXPECT_FALSE(GetUpdateRect(child, &u, FALSE));
+  recorder().keep = [](UINT m) { return m == WM_PAINT; };
+  recorder().clear();
+  RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW);
+  EXPECT_EQ(recorder().count(h, WM_PAINT), 1u) << "painted at once";
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  InvalidateRect(h, nullptr, FALSE);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().count(h, WM_PAINT), 1u) << "no painting while redraw is off";
+  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(recorder().count(h, WM_PAINT), 2u);
+  DeleteObject(r);
+  DeleteObject(got);
+}
+
+TEST_F(Painting, TabbedTextAndExternalLeading) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 400, 100);
+  HDC dc = GetDC(h);
+  const INT stops[] = {100, 200};
+  DWORD ext = GetTabbedTextExtentW(dc, u"a\tb\tc", 5, 2, stops);
+  SIZE c;
+  GetTextExtentPoint32W(dc, u"c", 1, &c);
+  EXPECT_EQ(LOWORD(ext), 200 + c.cx) << "the last piece starts at the second stop";
+  SIZE a;
+  GetTextExtentPoint32W(dc, u"a", 1, &a);
+  EXPECT_EQ(LOWORD(GetTabbedTextExtentW(dc, u"a", 1, 0, nullptr)), a.cx);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  RECT r1{0, 0, 300, 0}, r2 = r1;
+  DrawTextW(dc, u"one\ntwo", -1, &r1, DT_CALCRECT);
+  DrawTextW(dc, u"one\ntwo", -1, &r2, DT_CALCRECT | DT_EXTERNALLEADING);
+  EXPECT_EQ(r1.bottom, 2 * tm.tmHeight);
+  EXPECT_EQ(r2.bottom, 2 * (tm.tmHeight + tm.tmExternalLeading));
+  ReleaseDC(h, dc);
+}
+
+TEST_F(Painting, EdgesUseTheThreeDimensionalColours) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  RECT r{0, 0, 20, 20};
+  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(GetPixel(dc, 0, 5), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(GetPixel(dc, 1, 5), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(GetPixel(dc, 19, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(GetPixel(dc, 18, 5), GetSysColor(COLOR_3DLIGHT));
+  ReleaseDC(h, dc);
+}
+
+TEST_F(Painting, CallsFailOnDemand) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  plattest::FailCall("GetDC");
+  EXPECT_EQ(GetDC(h), nullptr);
+  HDC dc = GetDC(h);
+  EXPECT_NE(dc, nullptr);
+  ReleaseDC(h, dc);
+  plattest::FailCall("RegisterClassW");
+  EXPECT_EQ(RegisterRecordingClass(0, 0, u"Refused"), 0);
+  EXPECT_NE(RegisterRecordingClass(0, 0, u"Refused"), 0);
+  UnregisterClassW(u"Refused", nullptr);
+}
+
 }  // namespace

@@ -208,6 +208,44 @@ TEST_F(Queues, WindowsOfAnotherThreadCannotBeDestroyedFromHere) {
   other.join();
 }
 
+TEST_F(Queues, SendMessageTimeoutGivesUpOnAThreadThatDoesNotAnswer) {
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    theirs = CreateWindowExW(0, kClass, u"x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    while (!stop) Sleep(1);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    DestroyWindow(theirs);
+  });
+  while (!theirs) Sleep(1);
+  DWORD_PTR result = 9;
+  EXPECT_FALSE(SendMessageTimeoutW(theirs, WM_USER + 1, 0, 0, SMTO_NORMAL, 50, &result));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(result, 0u);
+  stop = true;
+  other.join();
+  EXPECT_EQ(recorder().count(theirs, WM_USER + 1), 0u) << "an abandoned message is not handled later";
+}
+
+TEST_F(Queues, ChangedSystemColoursReachTheTopLevelWindows) {
+  HWND a = Top(), b = Top();
+  recorder().keep = [](UINT m) { return m == WM_SYSCOLORCHANGE; };
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
+  platui::SetSysColor(COLOR_WINDOW, RGB(0, 0, 0));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(0, 0, 0));
+  EXPECT_EQ(recorder().count(a, WM_SYSCOLORCHANGE), 1u);
+  EXPECT_EQ(recorder().count(b, WM_SYSCOLORCHANGE), 1u);
+  LOGBRUSH lb;
+  GetObjectW(GetSysColorBrush(COLOR_WINDOW), sizeof lb, &lb);
+  EXPECT_EQ(lb.lbColor, RGB(0, 0, 0)) << "the colour's brush follows";
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+  platui::SetSystemMetric(SM_CYCAPTION, 22);
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 22);
+  platui::SetDialogBaseUnits(6, 13);
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
 TEST_F(Queues, RegisteredMessagesAreOnePerNameWithoutCase) {
   UINT a = RegisterWindowMessageW(u"commdlg_help");
   EXPECT_GE(a, 0xC000u);

@@ -19,7 +19,17 @@ struct Scenario {
   std::function<void(WindowTest &, Roles &)> prepare;  // not recorded
   std::function<void(Roles &)> act;                     // recorded
   std::vector<UINT> top, child, popup;                  // what each window sees
+  std::function<void(const Roles &)> verify;            // their key parameters
 };
+
+// The first time `h` saw `msg`.
+const Seen &first(HWND h, UINT msg) {
+  static const Seen none{nullptr, 0, 0, 0};
+  for (auto &s : recorder().log)
+    if (s.hwnd == h && s.msg == msg) return s;
+  ADD_FAILURE() << "message " << msg << " not seen";
+  return none;
+}
 
 class Sequences : public WindowTest {
  public:
@@ -31,7 +41,17 @@ TEST_F(Sequences, EachScenarioSendsTheDocumentedMessagesInOrder) {
   const DWORD hidden_child = WS_CHILD;
   std::vector<Scenario> table = {
       {"create a top-level window", nullptr, [this](Roles &r) { r.top = MakeTop(WS_OVERLAPPEDWINDOW); },
-       {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}, {}, {}},
+       {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}, {}, {},
+       [](const Roles &r) {
+         RECT c;
+         GetClientRect(r.top, &c);
+         POINT o{0, 0};
+         ClientToScreen(r.top, &o);
+         EXPECT_EQ(first(r.top, WM_SIZE).wp, static_cast<WPARAM>(SIZE_RESTORED));
+         EXPECT_EQ(first(r.top, WM_SIZE).lp, MAKELPARAM(c.right, c.bottom));
+         EXPECT_EQ(first(r.top, WM_MOVE).lp, MAKELPARAM(o.x, o.y));
+         EXPECT_EQ(first(r.top, WM_NCCALCSIZE).wp, static_cast<WPARAM>(FALSE));
+       }},
       {"create a visible child", [](WindowTest &, Roles &r) { r.top = nullptr; },
        [this](Roles &r) {
          r.top = MakeTop(WS_OVERLAPPEDWINDOW);
@@ -41,34 +61,55 @@ TEST_F(Sequences, EachScenarioSendsTheDocumentedMessagesInOrder) {
        {WM_PARENTNOTIFY},
        {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
         WM_WINDOWPOSCHANGED},
-       {}},
+       {},
+       [](const Roles &r) {
+         EXPECT_EQ(first(r.top, WM_PARENTNOTIFY).wp, MAKEWPARAM(WM_CREATE, 7));
+         EXPECT_EQ(first(r.top, WM_PARENTNOTIFY).lp, reinterpret_cast<LPARAM>(r.child));
+         EXPECT_EQ(first(r.child, WM_SHOWWINDOW).wp, static_cast<WPARAM>(TRUE));
+         EXPECT_EQ(first(r.child, WM_SIZE).lp, MAKELPARAM(50, 40));
+         EXPECT_EQ(first(r.child, WM_MOVE).lp, MAKELPARAM(5, 6));
+         auto *pos = reinterpret_cast<WINDOWPOS *>(first(r.child, WM_WINDOWPOSCHANGED).lp);
+         (void)pos;  // the record lived on the caller's stack; only its presence is checked
+       }},
       {"show a top-level window",
        [this](WindowTest &, Roles &r) { r.top = MakeTop(WS_OVERLAPPEDWINDOW); },
        [](Roles &r) { ShowWindow(r.top, SW_SHOW); },
        {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
         WM_SETFOCUS},
-       {}, {}},
+       {}, {},
+       [](const Roles &r) {
+         EXPECT_EQ(first(r.top, WM_SHOWWINDOW).wp, static_cast<WPARAM>(TRUE));
+         EXPECT_EQ(first(r.top, WM_ACTIVATEAPP).wp, static_cast<WPARAM>(TRUE));
+         EXPECT_EQ(first(r.top, WM_NCACTIVATE).wp, static_cast<WPARAM>(TRUE));
+         EXPECT_EQ(LOWORD(first(r.top, WM_ACTIVATE).wp), WA_ACTIVE);
+         EXPECT_EQ(first(r.top, WM_SETFOCUS).wp, 0u);
+       }},
       {"hide a child",
        [this](WindowTest &, Roles &r) {
          r.top = MakeTop(WS_OVERLAPPEDWINDOW);
          r.child = MakeChild(r.top, WS_CHILD | WS_VISIBLE);
        },
        [](Roles &r) { ShowWindow(r.child, SW_HIDE); }, {}, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED},
-       {}},
+       {}, [](const Roles &r) { EXPECT_EQ(first(r.child, WM_SHOWWINDOW).wp, static_cast<WPARAM>(FALSE)); }},
       {"move a child",
        [this](WindowTest &, Roles &r) {
          r.top = MakeTop(WS_OVERLAPPEDWINDOW);
          r.child = MakeChild(r.top, hidden_child);
        },
        [](Roles &r) { SetWindowPos(r.child, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, {},
-       {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}, {}},
+       {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}, {},
+       [](const Roles &r) {
+         EXPECT_EQ(first(r.child, WM_MOVE).lp, MAKELPARAM(20, 30));
+         EXPECT_EQ(first(r.child, WM_NCCALCSIZE).wp, static_cast<WPARAM>(TRUE));
+       }},
       {"resize a child",
        [this](WindowTest &, Roles &r) {
          r.top = MakeTop(WS_OVERLAPPEDWINDOW);
          r.child = MakeChild(r.top, hidden_child);
        },
        [](Roles &r) { SetWindowPos(r.child, nullptr, 0, 0, 70, 80, SWP_NOMOVE | SWP_NOZORDER); }, {},
-       {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}, {}},
+       {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}, {},
+       [](const Roles &r) { EXPECT_EQ(first(r.child, WM_SIZE).lp, MAKELPARAM(70, 80)); }},
       {"destroy a tree with an owned pop-up",
        [this](WindowTest &, Roles &r) {
          r.top = MakeTop(WS_OVERLAPPEDWINDOW);
@@ -76,7 +117,7 @@ TEST_F(Sequences, EachScenarioSendsTheDocumentedMessagesInOrder) {
          r.popup = CreateWindowExW(0, kClass, u"P", WS_POPUP, 0, 0, 10, 10, r.top, nullptr, nullptr, nullptr);
        },
        [](Roles &r) { DestroyWindow(r.top); }, {WM_DESTROY, WM_NCDESTROY}, {WM_DESTROY, WM_NCDESTROY},
-       {WM_DESTROY, WM_NCDESTROY}},
+       {WM_DESTROY, WM_NCDESTROY}, [](const Roles &r) { EXPECT_FALSE(IsWindow(r.child)); }},
   };
   for (Scenario &s : table) {
     SCOPED_TRACE(s.name);
@@ -91,6 +132,7 @@ TEST_F(Sequences, EachScenarioSendsTheDocumentedMessagesInOrder) {
     if (r.popup) {
       EXPECT_EQ(recorder().messages_of(r.popup), s.popup);
     }
+    if (s.verify) s.verify(r);
     if (IsWindow(r.top)) DestroyWindow(r.top);
   }
 }
@@ -383,6 +425,31 @@ TEST_F(WindowTest, ClientAndWindowRectanglesFollowTheFrameMetrics) {
   MapWindowPoints(child, h, &p, 1);
   EXPECT_EQ(p.x, 11);
   EXPECT_EQ(p.y, 21);
+}
+
+TEST_F(WindowTest, InspectionFindsWindowsAndDumpsTheTree) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 20, 100, 60, u"Job review");
+  HWND ok = Child(top, 1, 5, 5, 40, 20, WS_CHILD | WS_VISIBLE | WS_TABSTOP, u"OK");
+  HWND hidden = Child(top, 2, 50, 5, 40, 20, WS_CHILD | WS_DISABLED, u"Cancel");
+  EXPECT_EQ(platui::FindWindowByText(u"Job review"), top);
+  EXPECT_EQ(platui::FindWindowByText(u"Cancel", top), hidden);
+  EXPECT_EQ(platui::FindChildById(top, 1), ok);
+  EXPECT_EQ(platui::FindChildById(top, 9), nullptr);
+  std::string dump = platui::DumpWindowTree(top);
+  EXPECT_EQ(dump,
+            "RecordingWindow id=0 WS_POPUP|WS_VISIBLE|WS_CAPTION (10,20)-(110,80) visible enabled \"Job review\"\n"
+            "  RecordingWindow id=1 WS_CHILD|WS_VISIBLE|WS_TABSTOP (18,47)-(58,67) visible enabled \"OK\"\n"
+            "  RecordingWindow id=2 WS_CHILD|WS_DISABLED (63,47)-(103,67) hidden disabled \"Cancel\"\n");
+}
+
+TEST_F(WindowTest, SetParentMovesAWindowBetweenParents) {
+  HWND a = Top(), b = Top();
+  HWND child = Child(a, 1, 0, 0, 10, 10);
+  EXPECT_EQ(SetParent(child, b), a);
+  EXPECT_EQ(GetParent(child), b);
+  EXPECT_TRUE(IsChild(b, child));
+  EXPECT_FALSE(IsChild(a, child));
+  EXPECT_EQ(SetParent(b, child), nullptr) << "a window cannot go below its own child";
 }
 
 TEST(Rectangles, ArithmeticWithExclusiveEdges) {

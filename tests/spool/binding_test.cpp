@@ -67,7 +67,7 @@ TEST_F(BindingTest, EachJobHasItsOwnHeapDestroyedAtClose) {
   EXPECT_NE(a->hHeap, b->hHeap);
   HANDLE heapA = a->hHeap, heapB = b->hHeap;
   // The job's names and captures live in its heap.
-  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\work\\n.bin").Rec(SPLOP_STARTCAPTURE, 0).Data("x")
+  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\PAGEOVER\\n.bin").Rec(SPLOP_STARTCAPTURE, 0).Data("x")
                         .Rec(SPLOP_ENDCAPTURE, 0).Rec(SPLOP_STARTCAPTURE, 0).Data("y")));
   EXPECT_NE(HeapSize(heapA, 0, a->pszName), static_cast<SIZE_T>(-1));
   EXPECT_TRUE(endDoc_(job_));

@@ -50,8 +50,8 @@ TEST_F(CaptureTest, StartingACaptureWhileOneIsOpenKeepsTheFirst) {
 TEST_F(CaptureTest, FailedWriteIntoANamedCaptureDeletesIt) {
   Begin();
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\work\\overlay.bin").Rec(SPLOP_STARTCAPTURE, 0).Data("a")));
-  EXPECT_TRUE(Exists(u"C:\\work\\overlay.bin"));
+  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\PAGEOVER\\overlay.bin").Rec(SPLOP_STARTCAPTURE, 0).Data("a")));
+  EXPECT_TRUE(Exists(u"C:\\PAGEOVER\\overlay.bin"));
   plattest::FailCall("WriteFile", 0, 1, ERROR_DISK_FULL);
   Stream s;
   s.Data("b").Rec(SPLOP_ENDCAPTURE, 0).Data("never");
@@ -59,7 +59,7 @@ TEST_F(CaptureTest, FailedWriteIntoANamedCaptureDeletesIt) {
   EXPECT_FALSE(Write(s, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(written, 0u);
-  EXPECT_FALSE(Exists(u"C:\\work\\overlay.bin"));
+  EXPECT_FALSE(Exists(u"C:\\PAGEOVER\\overlay.bin"));
   EXPECT_FALSE(Write(Stream().Data("later")));  // the job writes nothing more
   EXPECT_EQ(Finish(), "");
 }
@@ -85,11 +85,14 @@ TEST_F(CaptureTest, TemporaryFileThatCannotBeMadeIsReportedAndItsDataFails) {
 TEST_F(CaptureTest, NamesOutsideTheirFolderAreRefused) {
   LoadShim();
   ASSERT_TRUE(WriteAll(u"C:\\secret.txt", "SECRET"));
-  ASSERT_TRUE(WriteAll(u"C:\\work\\file.txt", "FILE"));
+  ASSERT_TRUE(WriteAll(u"C:\\PAGEOVER\\file.txt", "FILE"));
   const std::u16string refused[] = {
-      u"C:\\work\\..\\secret.txt", u"C:\\work\\.\\file.txt", u"..\\secret.txt", u"\\secret.txt",
-      u"\\\\.\\C:\\secret.txt",    u"\\\\?\\C:\\secret.txt", u"C:secret.txt",   u"C:\\work\\file.txt:stream",
-      u"C:\\work\\*.txt",          u"C:\\work\\",            u"C:\\work\\\\file.txt",
+      u"C:\\PAGEOVER\\..\\secret.txt", u"C:\\PAGEOVER\\.\\file.txt", u"..\\secret.txt", u"\\secret.txt",
+      u"\\\\.\\C:\\secret.txt",    u"\\\\?\\C:\\secret.txt", u"C:secret.txt",   u"C:\\PAGEOVER\\file.txt:stream",
+      u"C:\\PAGEOVER\\*.txt",          u"C:\\PAGEOVER\\",            u"C:\\PAGEOVER\\\\file.txt",
+      // rooted names outside the overlay folder: a file elsewhere, the host's files, a share
+      u"C:\\secret.txt", u"C:\\made.txt", plattest::MapToWindows(root() + "/drive_c/secret.txt"),
+      u"\\\\server\\share\\secret.txt",
   };
   for (const auto &name : refused) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
@@ -109,6 +112,7 @@ TEST_F(CaptureTest, NamesOutsideTheirFolderAreRefused) {
     EXPECT_FALSE(ok);
   }
   EXPECT_EQ(Text(ReadAll(u"C:\\secret.txt")), "SECRET");
+  EXPECT_FALSE(Exists(u"C:\\made.txt"));
   EXPECT_EQ(TempCaptures(), 0);
 }
 

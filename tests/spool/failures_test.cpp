@@ -88,7 +88,7 @@ TEST_F(FailuresTest, MalformedStreamsFailCleanly) {
       {"copy-file name longer than any record", {hugeCopy}, "ok", true},
       {"data record cut off by the end of the job", {cut(Stream().Data("ok").Data("abcdef"), 2)}, "okabcd", false},
       {"name record cut off by the end of the job",
-       {cut(Stream().Data("ok").Named(SPLOP_COPYFILE, u"C:\\work\\file.txt"), 4)}, "ok", false},
+       {cut(Stream().Data("ok").Named(SPLOP_COPYFILE, u"C:\\PAGEOVER\\file.txt"), 4)}, "ok", false},
       {"name without terminator", {bytes(Stream().Data("<").Payload(SPLOP_COPYFILE, {'C', 0, ':', 0}).Data(">"))},
        "<>", true},
       {"size-plus shorter than its number", {bytes(Stream().Data("<").Payload(SPLOP_FILESIZEPLUS, {0, 0, 1}).Data(">"))},

@@ -11,8 +11,8 @@ std::string Bytes1234() { return std::string(1234, 'x'); }
 
 TEST_F(RecordsTest, EachRecordTypeReachesThePortAsItsOpSays) {
   LoadShim();
-  ASSERT_TRUE(WriteAll(u"C:\\work\\file.txt", "FILE-BYTES"));
-  ASSERT_TRUE(WriteAll(u"C:\\work\\big.bin", Bytes1234()));
+  ASSERT_TRUE(WriteAll(u"C:\\PAGEOVER\\file.txt", "FILE-BYTES"));
+  ASSERT_TRUE(WriteAll(u"C:\\PAGEOVER\\big.bin", Bytes1234()));
   struct Case {
     const char *what;
     Stream stream;
@@ -23,15 +23,15 @@ TEST_F(RecordsTest, EachRecordTypeReachesThePortAsItsOpSays) {
       {"data", Stream().Data("hello"), "hello"},
       {"direct data", Stream().Direct("dl"), "dl"},
       {"empty data header", Stream().Rec(SPLOP_DATA, 0).Data("x"), "x"},
-      {"copy file", Stream().Data("<").Named(SPLOP_COPYFILE, u"C:\\work\\file.txt").Data(">"), "<FILE-BYTES>"},
-      {"copy file, missing", Stream().Data("<").Named(SPLOP_COPYFILE, u"C:\\work\\none.txt").Data(">"), "<>"},
-      {"file size", Stream().Named(SPLOP_FILESIZE, u"C:\\work\\big.bin"), "1234"},
-      {"file size plus", Stream().SizePlus(u"C:\\work\\big.bin", 16), "1250"},
-      {"file size plus, negative", Stream().SizePlus(u"C:\\work\\big.bin", -1300), "-66"},
-      {"file size binary", Stream().Named(SPLOP_FILESIZEBINARY, u"C:\\work\\big.bin"), raw1234},
-      {"file size of a missing file", Stream().Named(SPLOP_FILESIZE, u"C:\\work\\none.bin").Data("."), "."},
+      {"copy file", Stream().Data("<").Named(SPLOP_COPYFILE, u"C:\\PAGEOVER\\file.txt").Data(">"), "<FILE-BYTES>"},
+      {"copy file, missing", Stream().Data("<").Named(SPLOP_COPYFILE, u"C:\\PAGEOVER\\none.txt").Data(">"), "<>"},
+      {"file size", Stream().Named(SPLOP_FILESIZE, u"C:\\PAGEOVER\\big.bin"), "1234"},
+      {"file size plus", Stream().SizePlus(u"C:\\PAGEOVER\\big.bin", 16), "1250"},
+      {"file size plus, negative", Stream().SizePlus(u"C:\\PAGEOVER\\big.bin", -1300), "-66"},
+      {"file size binary", Stream().Named(SPLOP_FILESIZEBINARY, u"C:\\PAGEOVER\\big.bin"), raw1234},
+      {"file size of a missing file", Stream().Named(SPLOP_FILESIZE, u"C:\\PAGEOVER\\none.bin").Data("."), "."},
       {"file size without payload", Stream().Rec(SPLOP_FILESIZE, -1).Data("."), "."},
-      {"copy file to capture, not capturing", Stream().Named(SPLOP_COPYFILETOCAPTURE, u"C:\\work\\file.txt"),
+      {"copy file to capture, not capturing", Stream().Named(SPLOP_COPYFILETOCAPTURE, u"C:\\PAGEOVER\\file.txt"),
        "FILE-BYTES"},
       {"temporary capture, replayed", Stream().Rec(SPLOP_STARTCAPTURE, 0).Data("cap").Rec(SPLOP_ENDCAPTURE, 0)
                                           .Data("|").Rec(SPLOP_REPLAYCAPTURE, -1),
@@ -39,11 +39,11 @@ TEST_F(RecordsTest, EachRecordTypeReachesThePortAsItsOpSays) {
       {"direct data while capturing", Stream().Rec(SPLOP_STARTCAPTURE, 0).Data("c").Direct("D")
                                           .Rec(SPLOP_ENDCAPTURE, 0).Rec(SPLOP_REPLAYCAPTURE, -1),
        "Dc"},
-      {"file size into the capture", Stream().Rec(SPLOP_STARTCAPTURE, 0).Named(SPLOP_FILESIZE, u"C:\\work\\big.bin")
+      {"file size into the capture", Stream().Rec(SPLOP_STARTCAPTURE, 0).Named(SPLOP_FILESIZE, u"C:\\PAGEOVER\\big.bin")
                                          .Rec(SPLOP_ENDCAPTURE, 0).Data("=").Rec(SPLOP_REPLAYCAPTURE, 1),
        "=1234"},
       {"copy file into the capture", Stream().Rec(SPLOP_STARTCAPTURE, 0)
-                                         .Named(SPLOP_COPYFILETOCAPTURE, u"C:\\work\\file.txt")
+                                         .Named(SPLOP_COPYFILETOCAPTURE, u"C:\\PAGEOVER\\file.txt")
                                          .Rec(SPLOP_ENDCAPTURE, 0).Data("=").Rec(SPLOP_REPLAYCAPTURE, -1),
        "=FILE-BYTES"},
       {"capture size", Stream().Rec(SPLOP_STARTCAPTURE, 0).Data("12345").Rec(SPLOP_ENDCAPTURE, 0)
@@ -64,7 +64,7 @@ TEST_F(RecordsTest, EachRecordTypeReachesThePortAsItsOpSays) {
       {"local and unknown ops do nothing", Stream().Rec(10, 5).Rec(11, 1).Rec(12, 1).Rec(13, 1).Rec(14, 3)
                                                .Rec(99, 1000).Data("ok"),
        "ok"},
-      {"set file cleared", Stream().Named(SPLOP_SETFILE, u"C:\\work\\named.bin").Rec(SPLOP_SETFILE, 0)
+      {"set file cleared", Stream().Named(SPLOP_SETFILE, u"C:\\PAGEOVER\\named.bin").Rec(SPLOP_SETFILE, 0)
                                .Rec(SPLOP_STARTCAPTURE, 0).Data("t").Rec(SPLOP_ENDCAPTURE, 0)
                                .Rec(SPLOP_REPLAYCAPTURE, -1),
        "t"},
@@ -75,7 +75,7 @@ TEST_F(RecordsTest, EachRecordTypeReachesThePortAsItsOpSays) {
     EXPECT_EQ(RunJob(c.stream, &ok), c.port);
     EXPECT_TRUE(ok);
   }
-  EXPECT_FALSE(Exists(u"C:\\work\\named.bin"));
+  EXPECT_FALSE(Exists(u"C:\\PAGEOVER\\named.bin"));
   EXPECT_EQ(TempCaptures(), 0);
 }
 
@@ -83,10 +83,10 @@ TEST_F(RecordsTest, NamedCaptureHoldsExactlyTheCapturedData) {
   Begin();
   ASSERT_FALSE(HasFatalFailure());
   const std::string data = "\x1b" "&f1y0X" + std::string(5000, 'm') + "\x1b" "&f1X";
-  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\work\\overlay.bin").Rec(SPLOP_STARTCAPTURE, 0)
+  EXPECT_TRUE(Write(Stream().Named(SPLOP_SETFILE, u"C:\\PAGEOVER\\overlay.bin").Rec(SPLOP_STARTCAPTURE, 0)
                         .Data(data).Rec(SPLOP_ENDCAPTURE, 0).Data("after")));
   EXPECT_EQ(Finish(), "after");
-  EXPECT_EQ(Text(ReadAll(u"C:\\work\\overlay.bin")), data);
+  EXPECT_EQ(Text(ReadAll(u"C:\\PAGEOVER\\overlay.bin")), data);
   EXPECT_EQ(TempCaptures(), 0);
 }
 
@@ -116,9 +116,9 @@ TEST_F(RecordsTest, DataRecordSplitOverBuffersStreamsThrough) {
 TEST_F(RecordsTest, NameRecordSplitOverBuffersIsCollected) {
   Begin();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WriteAll(u"C:\\work\\file.txt", "FILE-BYTES"));
+  ASSERT_TRUE(WriteAll(u"C:\\PAGEOVER\\file.txt", "FILE-BYTES"));
   Stream s;
-  s.Named(SPLOP_COPYFILE, u"C:\\work\\file.txt");
+  s.Named(SPLOP_COPYFILE, u"C:\\PAGEOVER\\file.txt");
   const std::vector<BYTE> first(s.bytes.begin(), s.bytes.begin() + 17), second(s.bytes.begin() + 17, s.bytes.end());
   EXPECT_TRUE(Write(first));
   EXPECT_TRUE(Write(second));

@@ -120,7 +120,7 @@ class ShimTest : public plattest::MachineTest {
     hadTmp_ = old != nullptr;
     setenv("TMPDIR", tmp_.c_str(), 1);
     ASSERT_TRUE(modeltest::InstallPrinter(kPrinter, u"Shim Test Driver"));
-    CreateDirectoryW(u"C:\\work", nullptr);
+    CreateDirectoryW(u"C:\\PAGEOVER", nullptr);
   }
   void TearDown() override {
     if (shim_) FreeLibrary(shim_);

@@ -5,6 +5,9 @@
 //            (--sample | FILE...)
 //
 // On a fresh machine it installs the driver package of the build and the default printer.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +28,12 @@ int Usage(const char *problem) {
   return 2;
 }
 
+// A decimal number that long holds; a value out of its range is no number.
 bool Number(const char *s, long *out) {
   char *end = nullptr;
+  errno = 0;
   const long v = strtol(s, &end, 10);
-  if (!*s || !end || *end) return false;
+  if (!*s || !end || *end || errno == ERANGE) return false;
   *out = v;
   return true;
 }
@@ -102,6 +107,13 @@ int main(int argc, char **argv) {
     const size_t slash = f.find_last_of('/');
     const std::string base = slash == std::string::npos ? f : f.substr(slash + 1);
     o.documentName = std::u16string(base.begin(), base.end());
+  }
+  // The output is a file of its own: an existing name must be a regular file, since the
+  // job replaces it (a device, a pipe or a folder is never the output).
+  struct stat st {};
+  if (!o.output.empty() && stat(o.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    fprintf(stderr, "printdoc: %s is not a regular file\n", o.output.c_str());
+    return 1;
   }
   std::string error;
   const std::string port = o.output.empty() ? "printdoc-port.prn" : o.output;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <winspool.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -129,12 +130,19 @@ bool EnsurePrinter(const std::u16string &printer, const std::string &portFile, s
   pi.pDatatype = datatype.data();
   HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
   if (!added) {
+    // Another program on a fresh machine may have added it in between: then it is there.
+    if (GetLastError() == ERROR_PRINTER_ALREADY_EXISTS && OpenPrinterW(name.data(), &h, nullptr)) {
+      ClosePrinter(h);
+      return true;
+    }
     *error = LastError("AddPrinterW");
     return false;
   }
   ClosePrinter(added);
   return true;
 }
+
+bool FitsSetting(long value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 bool BuildDevmode(const Options &o, std::vector<BYTE> *devmode, std::string *error) {
   // The printer interface DLL is not there to answer DocumentPropertiesW: the model library's
@@ -287,6 +295,8 @@ bool Print(const Options &o, Result *result, std::string *error) {
     AbortDoc(dc);
   }
   DeleteDC(dc);
+  // A failed job leaves no partial output behind (a full disk, a write that failed).
+  if (!ok && !output.empty()) DeleteFileW(output.c_str());
   if (!o.output.empty()) result->bytes = FileSize(Absolute(o.output));
   return ok;
 }

@@ -9,12 +9,18 @@
 // "Test Mono" (fixed pitch; DrvQueryAdvanceWidths answers 20 pixels for every glyph). Both
 // cover the characters 0x20..0x7E, whose glyph handles are the characters themselves.
 //
+// With the switch "outlines" each DrvTextOut also logs, for the string's first glyph, its
+// outline from FONTOBJ_cGetGlyphs(FO_PATHOBJ) (figures, closed figures, bounds in 28.4) and
+// its bitmap's ink box (device pixels relative to the origin), and the class and matrix of
+// FONTOBJ_pxoGetXform.
+//
 // Environment, read when the PDEV is enabled:
 //   FONTDRV_LOG      POSIX path of the log; one line per call, appended.
 //   FONTDRV_CONTROL  comma-separated switches ("devfonts").
 #include <windows.h>
 #include <winddi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +33,7 @@ namespace {
 constexpr DWORD kSignature = 0x544E4F46;  // "FONT"
 
 bool g_devfonts = false;
+bool g_outlines = false;
 
 void log_line(const std::string &line) {
   const char *path = std::getenv("FONTDRV_LOG");
@@ -118,6 +125,7 @@ DHPDEV APIENTRY DEnablePDEV(DEVMODEW *, LPWSTR, ULONG cpat, HSURF *patterns, ULO
                             ULONG cj_devinfo, DEVINFO *devinfo, HDEV hdev, LPWSTR, HANDLE) {
   const char *c = std::getenv("FONTDRV_CONTROL");
   g_devfonts = c && std::strstr(c, "devfonts");
+  g_outlines = c && std::strstr(c, "outlines");
   if (cj_caps < sizeof(GDIINFO) || cj_devinfo < sizeof(DEVINFO) || !caps || !devinfo) return nullptr;
   for (ULONG i = 0; i < cpat && patterns; ++i) patterns[i] = nullptr;
   auto *p = new Pdev;
@@ -200,6 +208,59 @@ BOOL APIENTRY DQueryAdvanceWidths(DHPDEV, FONTOBJ *pfo, ULONG mode, HGLYPH *phg,
   return TRUE;
 }
 
+// The first glyph's outline, bitmap ink and the font's transform, as " outline=..." text.
+std::string outline_of(FONTOBJ *pfo, STROBJ *pstro) {
+  std::string s;
+  XFORMOBJ *xo = FONTOBJ_pxoGetXform(pfo);
+  XFORML m{};
+  const ULONG cls = xo ? XFORMOBJ_iGetXform(xo, &m) : 0xFFFFFFFF;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " xform=%lu,%.4f,%.4f,%.4f,%.4f", static_cast<unsigned long>(cls), m.eM11, m.eM12,
+                m.eM21, m.eM22);
+  s += buf;
+  STROBJ_vEnumStart(pstro);
+  ULONG n = 0;
+  GLYPHPOS *gp = nullptr;
+  STROBJ_bEnum(pstro, &n, &gp);
+  STROBJ_vEnumStart(pstro);
+  if (!gp || !n) return s;
+  HGLYPH hg = gp[0].hg;
+  GLYPHDATA *gd = nullptr;
+  if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID *>(&gd)) == 1 && gd && gd->gdf.pgb) {
+    const GLYPHBITS *gb = gd->gdf.pgb;
+    const LONG row = (gb->sizlBitmap.cx + 7) / 8;
+    LONG l = 1 << 30, t = 1 << 30, r = -(1 << 30), b = -(1 << 30);
+    for (LONG y = 0; y < gb->sizlBitmap.cy; ++y)
+      for (LONG x = 0; x < gb->sizlBitmap.cx; ++x)
+        if (gb->aj[y * row + x / 8] & (0x80 >> (x % 8))) {
+          l = std::min(l, x), r = std::max(r, x + 1), t = std::min(t, y), b = std::max(b, y + 1);
+        }
+    std::snprintf(buf, sizeof buf, " ink=%ld,%ld,%ld,%ld", static_cast<long>(l + gb->ptlOrigin.x),
+                  static_cast<long>(t + gb->ptlOrigin.y), static_cast<long>(r + gb->ptlOrigin.x),
+                  static_cast<long>(b + gb->ptlOrigin.y));
+    s += buf;
+  }
+  gd = nullptr;
+  if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID *>(&gd)) != 1 || !gd || !gd->gdf.ppo)
+    return s + " outline=none";
+  PATHOBJ *po = gd->gdf.ppo;
+  RECTFX box{};
+  PATHOBJ_vGetBounds(po, &box);
+  int figures = 0, closed = 0;
+  PATHOBJ_vEnumStart(po);
+  PATHDATA pd{};
+  BOOL more;
+  int guard = 0;
+  do {
+    more = PATHOBJ_bEnum(po, &pd);
+    if (pd.flags & PD_BEGINSUBPATH) ++figures;
+    if (pd.flags & PD_CLOSEFIGURE) ++closed;
+  } while (more && ++guard < 100000);
+  std::snprintf(buf, sizeof buf, " outline=%d,%d bounds=%ld,%ld,%ld,%ld", figures, closed, static_cast<long>(box.xLeft),
+                static_cast<long>(box.yTop), static_cast<long>(box.xRight), static_cast<long>(box.yBottom));
+  return s + buf;
+}
+
 BOOL APIENTRY DTextOut(SURFOBJ *, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
                        POINTL *, MIX) {
   std::string s = "DrvTextOut";
@@ -227,6 +288,7 @@ BOOL APIENTRY DTextOut(SURFOBJ *, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *, RECTL 
   ULONG size = 0;
   auto *file = static_cast<const BYTE *>(FONTOBJ_pvTrueTypeFontFile(pfo, &size));
   s += " ttsize=" + std::to_string(file ? size : 0) + " ttsum=" + hex(file ? checksum(file, size) : 0);
+  if (g_outlines) s += outline_of(pfo, pstro);
   log_line(s);
   return TRUE;
 }

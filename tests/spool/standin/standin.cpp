@@ -23,7 +23,14 @@ LONG g_counts[8] = {};
 
 }  // namespace
 
-STANDIN_EXPORT HANDLE WINAPI SPLStartDoc(HANDLE printer, DWORD, SPLFUNC *functions) {
+// Declared with the hooks' own types, so each definition below must match them.
+STANDIN_EXPORT SPLSTARTDOC_FN SPLStartDoc;
+STANDIN_EXPORT SPLWRITEPRINTER_FN SPLWritePrinter;
+STANDIN_EXPORT SPLGETPRINTER_FN SPLGetPrinter;
+STANDIN_EXPORT SPLJOB_FN SPLEndDoc;
+STANDIN_EXPORT SPLJOB_FN SPLAbortDoc;
+
+STANDIN_EXPORT HANDLE WINAPI SPLStartDoc(HANDLE printer, DWORD, const SPLFUNC *functions) {
   ++g_counts[0];
   if (!functions || functions->cbSize < sizeof(DWORD)) return nullptr;
   g_counts[5] = static_cast<LONG>(functions->cbSize);
