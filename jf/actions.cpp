@@ -65,7 +65,7 @@ void jfRunActionList(PDEV *pdev, const ACTIONLIST *list, CDEVMODE *rec) {
         break;
       case ACT_WRITE_CALLBACK: {
         const auto *w = static_cast<const ACTWRITECB *>(node->pArg);
-        if (w && mcb && mcb->pfnWriteCallBack) mcb->pfnWriteCallBack(0, 0, 0, w->a, w->b, page);
+        if (w && mcb && mcb->pfnWriteCallBack) mcb->pfnWriteCallBack(mcb, pdev, rec, w->a, w->b, page);
         break;
       }
       default:

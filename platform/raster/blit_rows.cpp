@@ -379,14 +379,20 @@ void FastRows::rect_glyph(const Job &j, const Rect &r) {
   const uint8_t *mrow = j.mask->row(r.top + j.mdy);
   uint8_t *d = j.dst->row(r.top) + b0;
   const ptrdiff_t mstep = j.mask->stride, dstep = j.dst->stride;
-  for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
-    const uint64_t mw = mask_wide_ ? load_be8(mrow) : load_be(mrow, static_cast<int>(mask_bytes_));
-    const uint64_t mm = ((mw << left) >> right) & em;
-    if (!mm) continue;
-    const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
-    const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
-    store_be(d, w, (dv & ~mm) | (v & mm));
-  }
+  // The loop once for masks whose rows may be read as whole words (the glyph cache's) and
+  // once for masks packed in bytes.
+  auto rows = [&](auto load_mask) {
+    for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
+      const uint64_t mm = ((load_mask(mrow) << left) >> right) & em;
+      if (!mm) continue;
+      const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
+      const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
+      store_be(d, w, (dv & ~mm) | (v & mm));
+    }
+  };
+  const int mn = static_cast<int>(mask_bytes_);
+  if (mask_wide_) rows([](const uint8_t *m) { return load_be8(m); });
+  else rows([mn](const uint8_t *m) { return load_be(m, mn); });
 }
 
 void FastRows::deep_source(const Job &j, int32_t y, int32_t x0, int32_t x1) {

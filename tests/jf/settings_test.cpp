@@ -272,7 +272,7 @@ TEST_F(Settings_, BookletPaperRule) {
 }
 
 int g_writes = 0;
-LONG CountWrites(LONG, LONG, LONG, LONG a, LONG, LONG) {
+LONG CountWrites(MCB *, void *, CDEVMODE *, LONG a, LONG, LONG) {
   g_writes += a;
   return 0;
 }

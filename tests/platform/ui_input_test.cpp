@@ -69,6 +69,23 @@ TEST_F(Input, WithoutAHookAltF4ClosesAndF1AsksTheParentForHelp) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+TEST_F(Input, AltAloneAndF10EnterTheMenu) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetFocus(top);
+  std::vector<WPARAM> commands;
+  recorder().answer = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+    if (m == WM_SYSCOMMAND) commands.push_back(wp & 0xFFF0);
+    return false;
+  };
+  platui::PressKey(VK_MENU);
+  platui::PressKey(VK_F10);
+  platui::KeyDown(VK_MENU);
+  platui::PressKey('X');  // Alt+X: a menu key, then no menu at Alt's release
+  platui::KeyUp(VK_MENU);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU, SC_KEYMENU, SC_KEYMENU}));
+}
+
 TEST_F(Input, TypedTextGivesDownCharUpPerCharacterAndASubclassMaySwallowChars) {
   HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   SetFocus(top);
