@@ -351,6 +351,24 @@ void forget_window_locked(Window *w) {
   unlink_locked(w);
 }
 
+namespace {
+
+void forget_subtree_locked(const std::shared_ptr<Window> &w) {
+  auto kids = w->children;
+  for (auto &c : kids) forget_subtree_locked(c);
+  forget_window_locked(w.get());
+}
+
+}  // namespace
+
+void forget_thread_windows_locked(DWORD thread) {
+  std::vector<std::shared_ptr<Window>> mine;
+  for (auto &kv : window_table())
+    if (!kv.second->dead && !kv.second->is_desktop() && kv.second->thread == thread) mine.push_back(kv.second);
+  for (auto &w : mine)
+    if (!w->dead) forget_subtree_locked(w);
+}
+
 }  // namespace plat::ui
 
 WINUSERAPI BOOL WINAPI DestroyWindow(HWND hwnd) {

@@ -117,6 +117,8 @@ RECT window_rect_screen(const Window *w);
 RECT client_rect_screen(const Window *w);
 std::u16string class_name_of(const Window *w);
 size_t live_window_count_locked();
+// A thread ended: its windows leave the tree without messages (there is nobody to answer).
+void forget_thread_windows_locked(DWORD thread);
 
 // The non-client area of a window of these styles: how far the client rectangle lies inside
 // the window rectangle on each side.
