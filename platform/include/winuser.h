@@ -1048,3 +1048,4 @@ WINUSERAPI LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int co
                                       int origin);
 
 #include "winuser_controls.h"
+#include "winuser_dialogs.h"

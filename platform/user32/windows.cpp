@@ -438,6 +438,7 @@ WINUSERAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     if ((*it)->dead) continue;
     call_window((*it)->handle, WM_NCDESTROY, 0, 0);
+    window_menus_destroyed((*it)->handle, (*it)->is_child() ? nullptr : reinterpret_cast<HMENU>((*it)->id));
     Lock lk(wm_mutex());
     forget_window_locked(it->get());
   }

@@ -254,6 +254,10 @@ int sys_metric(int index);
 
 // ---- idle and diagnostics ----
 void note_debug(const std::string &line);
+// A window's system-menu copy and its menu bar go with it.
+void window_menus_destroyed(HWND hwnd, HMENU bar);
+// A fault of a test's script (strict mode: the failure handler; else the debug output).
+void report_ui_failure(const std::string &diagnostic);
 std::string dump_tree(HWND hwnd);
 
 // Message order recorded for names in diagnostics.
