@@ -427,7 +427,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_KEYDOWN: key(h, s, static_cast<UINT>(wp), false); return 0;
+    case WM_KEYDOWN:
+      key(h, s, static_cast<UINT>(wp), false);
+      return wp == VK_F1 ? DefWindowProcW(h, msg, wp, lp) : 0;
     case WM_SYSKEYDOWN:
       if (wp == VK_DOWN || wp == VK_UP) {
         key(h, s, static_cast<UINT>(wp), true);

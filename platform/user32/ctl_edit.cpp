@@ -372,7 +372,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (combo_key(h, msg, wp)) return SendMessageW(GetParent(h), msg, wp, lp);
       key_down(h, s, static_cast<UINT>(wp));
-      return 0;
+      return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
     case WM_SYSKEYDOWN:
       if (combo_key(h, msg, wp)) return SendMessageW(GetParent(h), msg, wp, lp);
       return DefWindowProcW(h, msg, wp, lp);

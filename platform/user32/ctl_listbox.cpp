@@ -658,7 +658,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_CAPTURECHANGED: s->tracking = false; return 0;
-    case WM_KEYDOWN: key(h, s, static_cast<UINT>(wp)); return 0;
+    case WM_KEYDOWN:
+      key(h, s, static_cast<UINT>(wp));
+      return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
     case WM_CHAR: {
       if (!has_strings(h) || wp < 0x20) return 0;
       std::u16string one(1, static_cast<char16_t>(wp));

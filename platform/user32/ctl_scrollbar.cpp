@@ -335,7 +335,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_NEXT: code = SB_PAGEDOWN; break;
         case VK_HOME: code = SB_TOP; break;
         case VK_END: code = SB_BOTTOM; break;
-        default: return 0;
+        default: return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
       }
       send_scroll(h, code, 0);
       return 0;

@@ -240,9 +240,18 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
       RECT r = e.du;
       MapDialogRect(dlg, &r);
       RECT got = child_rect(dlg, c);
+      // A combo box is as high as its selection field; the template's height is its list's.
+      bool combo = std::u16string(e.cls) == u"combobox";
+      if (combo) {
+        EXPECT_LT(got.bottom, r.bottom);
+        r.bottom = got.bottom;
+      }
       EXPECT_TRUE(EqualRect(&got, &r)) << e.id << ": " << got.left << "," << got.top << "," << got.right << ","
                                        << got.bottom;
-      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), 0);  // plain windows keep no font
+      // The standard controls with text keep the font the dialog gave them; a scroll bar and a
+      // plain window keep none.
+      bool standard = std::u16string(e.cls) != u"DlgTestCustom" && std::u16string(e.cls) != u"scrollbar";
+      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), standard ? SendMessageW(dlg, WM_GETFONT, 0, 0) : 0);
       c = GetWindow(c, GW_HWNDNEXT);
     }
     EXPECT_EQ(c, nullptr);
