@@ -294,20 +294,7 @@ TEST_F(DialogTest, BrokenTemplatesFailWithoutLeaks) {
 TEST_F(DialogTest, EveryLanguageModuleDialogBuilds) {
   HMODULE lang = LoadLibraryW(win(plattest::DriverDir() + "/VARKO5L.DLL").c_str());
   ASSERT_NE(lang, nullptr) << GetLastError() << " " << plattest::DriverDir();
-  // Placeholders for the classes the dialog engine and the common controls register.
-  const char16_t *placeholders[] = {u"VARKO5C_SPINNER", u"VARKO5C_IMAGE", u"msctls_trackbar32", u"SysTreeView32",
-                                    u"msctls_updown32"};
-  std::vector<const char16_t *> registered;
-  for (const char16_t *n : placeholders) {
-    WNDCLASSW have;
-    if (GetClassInfoW(nullptr, n, &have)) continue;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = n;
-    ASSERT_NE(RegisterClassW(&wc), 0);
-    registered.push_back(n);
-  }
+  std::vector<const char16_t *> registered = uitest::RegisterStandInClasses();
   struct Name {
     WORD id;
     std::u16string text;
@@ -478,14 +465,7 @@ TEST_F(DialogTest, ItemHelpers) {
 }
 
 // Keys on a shown modeless dialog, pumped through IsDialogMessageW as a program's loop does.
-void pump_dialog(HWND dlg) {
-  MSG m;
-  for (int guard = 0; guard < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard)
-    if (!IsDialogMessageW(dlg, &m)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-}
+void pump_dialog(HWND dlg) { uitest::PumpDialog(dlg); }
 
 struct Key {
   UINT vk;
@@ -503,7 +483,8 @@ void send_keys(const std::vector<Key> &keys) {
 INT_PTR CALLBACK KeysProc(HWND, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
   if (m == WM_COMMAND) {
-    g_trace.commands.push_back(LOWORD(wp));
+    // Clicks and commands; the edit's focus and change notifications are not commands.
+    if (HIWORD(wp) == BN_CLICKED) g_trace.commands.push_back(LOWORD(wp));
     return TRUE;
   }
   return FALSE;
@@ -534,10 +515,13 @@ TEST_F(DialogTest, KeyboardTable) {
       {"Alt+check focuses and clicks", false, {{'C', VK_MENU}}, IDC_CHECK, {IDC_CHECK}},
       {"a letter in an edit is text", false, {{'A', 0}}, IDC_NAME, {}},
   };
+  // The same keys on stand-in controls and on the standard controls.
+  for (int tid : {IDD_KEYS, IDD_KEYS_REAL})
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
+    SCOPED_TRACE(tid);
     g_trace = Trace();
-    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(IDD_KEYS), nullptr, KeysProc, 0);
+    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(tid), nullptr, KeysProc, 0);
     ASSERT_NE(dlg, nullptr) << plattest::TakeDebugOutput();
     ShowWindow(dlg, SW_SHOW);
     pump_dialog(dlg);
