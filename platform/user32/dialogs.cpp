@@ -495,6 +495,7 @@ void reset_dialogs() {
   reset_help();
   reset_shell();
   reset_media();
+  reset_file_dialogs();
 }
 
 }  // namespace plat::ui

@@ -63,5 +63,6 @@ void reset_message_boxes();
 void reset_help();
 void reset_shell();
 void reset_media();
+void reset_file_dialogs();
 
 }  // namespace plat::ui
