@@ -217,6 +217,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto idx = static_cast<int>(static_cast<INT_PTR>(wp));
   switch (msg) {
+    // The scroll-bar styles are the list's: the combo box itself has no frame and no bars.
+    case WM_NCCALCSIZE: return 0;
+    case WM_NCPAINT: return 0;
     case WM_CREATE: {
       auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);
       DWORD st = cs->style;
