@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "lang_module.h"
+
 namespace {
 
 INT_PTR CALLBACK PageProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
@@ -30,15 +32,8 @@ void register_stand_ins() {
 
 extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdline, int) {
   std::string out = cmdline && *cmdline ? cmdline : "pagedemo.png";
-  const char *driver = std::getenv("VARKO_DRIVER_DIR");
-  std::string dir = driver ? driver : ".";
-  std::u16string path;
-  for (char c : dir + "/VARKO5L.DLL") path.push_back(static_cast<char16_t>(c == '/' ? '\\' : c));
-  HMODULE lang = LoadLibraryW((u"Z:" + path).c_str());
-  if (!lang) {
-    std::fprintf(stderr, "pagedemo: the language module is not in %s\n", dir.c_str());
-    return 2;
-  }
+  HMODULE lang = LoadLanguageModule("pagedemo");
+  if (!lang) return 2;
   platui::SetTextMode(platui::TextMode::Glyphs);
   register_stand_ins();
   WNDCLASSW frame_class{};
