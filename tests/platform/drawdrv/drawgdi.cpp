@@ -473,11 +473,24 @@ BOOL APIENTRY DCopyBits(SURFOBJ *dst, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *xlo,
   return has_bits(dst) ? EngCopyBits(dst, src, pco, xlo, r, sp) : TRUE;
 }
 
+// A colour adjustment as its 24 bytes in hex, or "null".
+std::string ca_desc(const COLORADJUSTMENT *ca) {
+  if (!ca) return "null";
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  const BYTE *p = reinterpret_cast<const BYTE *>(ca);
+  for (size_t i = 0; i < sizeof(COLORADJUSTMENT); ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
 BOOL APIENTRY DStretchBlt(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *xlo,
                           COLORADJUSTMENT *ca, POINTL *ht, RECTL *rd, RECTL *rs, POINTL *mp, ULONG mode) {
   log_line("DrvStretchBlt dst=" + rect(*rd) + " srcr=" + rect(*rs) + " " + surf_desc("src", src) + " " +
            surf_desc("mask", mask) + " " + clip_desc(pco) + " " + xlate_desc(xlo) + " ht=" + pt(ht) +
-           " mode=" + std::to_string(mode));
+           " mode=" + std::to_string(mode) + " ca=" + ca_desc(ca));
   if (refused(dst, "StretchBlt")) return FALSE;
   return engine_draws(dst) ? EngStretchBlt(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode) : TRUE;
 }
@@ -487,7 +500,7 @@ BOOL APIENTRY DStretchBltROP(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ 
                              BRUSHOBJ *pbo, DWORD rop4) {
   log_line("DrvStretchBltROP dst=" + rect(*rd) + " srcr=" + rect(*rs) + " " + surf_desc("src", src) + " " +
            clip_desc(pco) + " mode=" + std::to_string(mode) + " rop4=" + hex(rop4) + " " +
-           (pbo ? brush_desc(pbo) : std::string("brush=null")));
+           (pbo ? brush_desc(pbo) : std::string("brush=null")) + " ca=" + ca_desc(ca));
   if (refused(dst, "StretchBltROP")) return FALSE;
   return engine_draws(dst) ? EngStretchBltROP(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode, pbo, rop4) : TRUE;
 }
