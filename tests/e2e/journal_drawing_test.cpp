@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,255 @@ TEST_F(JournalDrawing, SampleDocumentDecodesToWhatItDrew) {
     }
   }
   EXPECT_EQ(OnPage(j, JR_EXTTEXTOUT, 3).size(), 1u);
+}
+
+// A 16 x 16 memory bitmap of 8 x 8 black and white squares, on a memory DC.
+struct Checker {
+  HDC dc = nullptr;
+  HBITMAP bm = nullptr, old = nullptr;
+  Checker() {
+    BYTE bits[32];
+    for (int r = 0; r < 16; ++r) bits[2 * r] = bits[2 * r + 1] = (r / 8) ? 0xF0 : 0x0F;
+    bm = CreateBitmap(16, 16, 1, 1, bits);
+    dc = CreateCompatibleDC(nullptr);
+    old = static_cast<HBITMAP>(SelectObject(dc, bm));
+  }
+  ~Checker() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+};
+
+TEST_F(JournalDrawing, StretchCarriesTheColourAdjustment) {
+  COLORADJUSTMENT ca{};
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        GetColorAdjustment(dc, &ca);
+        ca.caBrightness = 30;
+        ca.caFlags = CA_LOG_FILTER;
+        SetColorAdjustment(dc, &ca);
+        Checker c;
+        StretchBlt(dc, 100, 100, 64, 64, c.dc, 0, 0, 16, 16, SRCCOPY);
+      },
+      1, &j, &error))
+      << error;
+  const auto blts = j.OfType(JR_STRETCHDIB);
+  ASSERT_EQ(blts.size(), 1u);
+  EXPECT_TRUE(blts[0]->blt.bFlags & JBLT_COLORADJUST);
+  ASSERT_EQ(blts[0]->colorAdjust.size(), 24u);
+  EXPECT_EQ(std::memcmp(blts[0]->colorAdjust.data(), &ca, 24), 0);
+  EXPECT_EQ(blts[0]->blt.aDest[0], 100);
+  EXPECT_EQ(blts[0]->blt.aDest[2], 64);
+}
+
+TEST_F(JournalDrawing, MaskBlitRecordsSourceAndMask) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        Checker c;
+        BYTE maskBits[32];
+        std::memset(maskBits, 0xAA, sizeof maskBits);
+        HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskBits);
+        MaskBlt(dc, 50, 60, 16, 16, c.dc, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
+        DeleteObject(mask);
+      },
+      1, &j, &error))
+      << error;
+  const auto blts = j.OfType(JR_STRETCHDIB);
+  ASSERT_EQ(blts.size(), 1u);
+  EXPECT_EQ(blts[0]->blt.wRop4, 0xCCAA);
+  ASSERT_TRUE(blts[0]->hasSource);
+  ASSERT_TRUE(blts[0]->hasMask);
+  EXPECT_EQ(blts[0]->mask.head.wBpp, 1);
+  EXPECT_EQ(blts[0]->mask.head.dwPalette, 0u);
+  ASSERT_FALSE(blts[0]->mask.rows.empty());
+  EXPECT_EQ(blts[0]->mask.rows[0][0], 0xAA);
+}
+
+TEST_F(JournalDrawing, PatternBrushIsWrittenOnceWithItsPalette) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        BYTE bits[16];
+        for (int r = 0; r < 8; ++r) bits[2 * r] = static_cast<BYTE>(0x81 << (r % 2)), bits[2 * r + 1] = 0;
+        HBITMAP bm = CreateBitmap(8, 8, 1, 1, bits);
+        HBRUSH brush = CreatePatternBrush(bm);
+        HGDIOBJ old = SelectObject(dc, brush);
+        Rectangle(dc, 10, 10, 200, 200);
+        Rectangle(dc, 300, 10, 500, 200);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        DeleteObject(bm);
+      },
+      1, &j, &error))
+      << error;
+  const auto brushes = j.OfType(JR_CREATEBRUSH);
+  ASSERT_EQ(brushes.size(), 1u) << "written once per realisation";
+  EXPECT_EQ(brushes[0]->brushKind, JBR_PATTERN);
+  const jnltest::Record *palette = j.At(brushes[0]->pattern.head.dwPalette);
+  ASSERT_NE(palette, nullptr) << "its palette record comes first";
+  EXPECT_LT(palette->offset, brushes[0]->offset);
+  EXPECT_EQ(brushes[0]->pattern.head.lWidth, 8);
+  const auto paths = j.OfType(JR_STROKEANDFILL);
+  ASSERT_EQ(paths.size(), 2u);
+  for (const jnltest::Record *p : paths) EXPECT_EQ(p->path.dwBrush, brushes[0]->offset);
+}
+
+TEST_F(JournalDrawing, ClipsAreWrittenOncePerClipAndComplexOnesAsPaths) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        HRGN a = CreateRectRgn(0, 0, 300, 300), b = CreateRectRgn(400, 0, 700, 300);
+        CombineRgn(a, a, b, RGN_OR);
+        SelectClipRgn(dc, a);
+        Rectangle(dc, 10, 10, 650, 250);
+        Rectangle(dc, 10, 10, 650, 250);
+        // A many-sided polygon: a clip of many rectangles, recorded as its outline.
+        POINT star[] = {{350, 400}, {400, 550}, {600, 560}, {430, 650}, {500, 800},
+                        {350, 700}, {200, 800}, {270, 650}, {100, 560}, {300, 550}};
+        HRGN e = CreatePolygonRgn(star, 10, ALTERNATE);
+        SelectClipRgn(dc, e);
+        Rectangle(dc, 50, 350, 650, 850);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(a);
+        DeleteObject(b);
+        DeleteObject(e);
+      },
+      1, &j, &error))
+      << error;
+  const auto clips = j.OfType(JR_CLIP);
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[0]->clipKind, JCLIP_RECTS);
+  ASSERT_EQ(clips[0]->rects.size(), 2u);
+  EXPECT_EQ(clips[0]->rects[1].left, 400);
+  EXPECT_EQ(clips[1]->clipKind, JCLIP_PATH);
+  EXPECT_FALSE(clips[1]->points.batches.empty());
+  const auto paths = j.OfType(JR_STROKEANDFILL);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0]->path.dwClip, clips[0]->offset);
+  EXPECT_EQ(paths[1]->path.dwClip, clips[0]->offset);
+  EXPECT_EQ(paths[2]->path.dwClip, clips[1]->offset);
+}
+
+TEST_F(JournalDrawing, BeziersAndSubPathsKeepTheirPoints) {
+  jnltest::Journal j;
+  std::string error;
+  const POINT bez[] = {{100, 100}, {150, 50}, {250, 150}, {300, 100}};
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        BeginPath(dc);
+        PolyBezier(dc, bez, 4);
+        MoveToEx(dc, 400, 400, nullptr);
+        LineTo(dc, 500, 400);
+        LineTo(dc, 500, 500);
+        CloseFigure(dc);
+        EndPath(dc);
+        StrokePath(dc);
+      },
+      1, &j, &error))
+      << error;
+  const auto paths = j.OfType(JR_STROKEANDFILL);
+  ASSERT_EQ(paths.size(), 1u);
+  const auto &batches = paths[0]->points.batches;
+  ASSERT_GE(batches.size(), 2u);
+  EXPECT_TRUE(batches[0].flags & PD_BEZIERS);
+  EXPECT_EQ(batches[0].points[0].x, 100 * 16);
+  EXPECT_EQ(batches[0].points[3].x, 300 * 16);
+  const jnltest::PathBatch &last = batches.back();
+  EXPECT_TRUE(last.flags & PD_CLOSEFIGURE);
+  EXPECT_EQ(last.points.back().y, 500 * 16);
+}
+
+TEST_F(JournalDrawing, WideGeometricPenUnderARotationKeepsItsWidth) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const float c = 0.8660254f, s = 0.5f;
+        XFORM x{c, s, -s, c, 300, 300};
+        SetWorldTransform(dc, &x);
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 20, &lb, 0, nullptr);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 0, 0, nullptr);
+        LineTo(dc, 200, 0);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+      },
+      1, &j, &error))
+      << error;
+  const auto pens = j.OfType(JR_CREATEEXTPEN);
+  ASSERT_EQ(pens.size(), 1u);
+  EXPECT_EQ(pens[0]->penStyle, static_cast<DWORD>(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER));
+  EXPECT_EQ(pens[0]->penWidth, 20) << "the length of the rotated width vector";
+}
+
+TEST_F(JournalDrawing, RotatedTextRecordsARotatedBaseline) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        HFONT f = CreateFontW(-100, 0, 300, 300, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+        HGDIOBJ old = SelectObject(dc, f);
+        TextOutW(dc, 500, 500, u"Tilt", 4);
+        SelectObject(dc, old);
+        DeleteObject(f);
+      },
+      1, &j, &error))
+      << error;
+  const auto fonts = j.OfType(JR_CREATEFONT);
+  ASSERT_EQ(fonts.size(), 1u);
+  const JNLFONT &f = fonts[0]->font;
+  EXPECT_EQ(f.bTransform, 0) << "an equal scaling turned 30 degrees is a plain scaling";
+  EXPECT_EQ(f.lWidth, 0);
+  EXPECT_GT(f.lHeight, 0);
+  // The baseline turned up by 30 degrees: y negative on the page, x about 1.7 times |y|.
+  EXPECT_GT(f.aBaseline[0], 0);
+  EXPECT_LT(f.aBaseline[1], 0);
+  const auto texts = j.OfType(JR_EXTTEXTOUT);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->chars, u"Tilt");
+}
+
+TEST_F(JournalDrawing, TwoDocumentsOnOneDeviceContextEachNameTheirOwnRecords) {
+  printdoc::Options o;
+  o.settings = {{"iMultiImage", 2}};
+  std::vector<BYTE> dm;
+  std::string error;
+  ASSERT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
+  std::u16string name = printdoc::kDefaultPrinter;
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, hatch);
+  for (int d = 0; d < 2; ++d) {
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = u"Twice";
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    Rectangle(dc, 10, 10, 300, 300);
+    TextOutW(dc, 10, 400, u"Again", 5);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+  }
+  SelectObject(dc, old);
+  DeleteObject(hatch);
+  DeleteDC(dc);
+  ASSERT_EQ(journals_.size(), 2u);
+  for (const auto &bytes : journals_) {
+    jnltest::Journal j;
+    ASSERT_TRUE(jnltest::ReadJournal(bytes, &j, &error)) << error;  // every id names a record of its own
+    EXPECT_EQ(j.OfType(JR_CREATEBRUSH).size(), 1u);
+    EXPECT_EQ(j.OfType(JR_CREATEFONT).size(), 1u);
+  }
 }
 
 }  // namespace
