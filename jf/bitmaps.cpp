@@ -77,11 +77,13 @@ DWORD jfSolidColour(JFSTATE *s, ULONG colour) {
 BOOL jfGetBitfieldMasks(XLATEOBJ *pxlo, DWORD masks[3]) {
   masks[0] = masks[1] = masks[2] = 0;
   if (!pxlo) return FALSE;
-  // Each single source bit lands in one byte of the device colour: red, green, blue.
+  // Each single source bit lands in one byte of the device colour; a PAL_BGR device keeps
+  // blue in the low byte, any other red.
+  const bool bgr = pxlo->iDstType == PAL_BGR;
   for (int bit = 0; bit < 32; ++bit) {
     const ULONG r = XLATEOBJ_iXlate(pxlo, 1u << bit);
     for (int k = 0; k < 3; ++k)
-      if ((r >> (8 * k)) & 0xFF) masks[k] |= 1u << bit;
+      if ((r >> (8 * k)) & 0xFF) masks[bgr ? 2 - k : k] |= 1u << bit;
   }
   return (masks[0] | masks[1] | masks[2]) != 0;
 }
@@ -125,10 +127,12 @@ DWORD *jfBuildPalette(JFSTATE *s, XLATEOBJ *pxlo, ULONG iFormat, DWORD *count, D
       p[i] = c;
     }
   }
-  // RGBQUAD order: the colour's first and third bytes exchanged, the fourth zero.
+  // RGBQUAD order (blue, green, red, 0): a device colour with red in its low byte has its
+  // first and third bytes exchanged; a PAL_BGR device's colour is in that order already.
+  const bool bgr = pxlo && pxlo->iDstType == PAL_BGR;
   for (DWORD i = 0; i < n; ++i) {
     const DWORD c = p[i];
-    p[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    p[i] = bgr ? (c & 0xFFFFFF) : ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   }
   *count = n;
   return p;

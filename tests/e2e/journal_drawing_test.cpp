@@ -439,4 +439,67 @@ TEST_F(JournalDrawing, TwoDocumentsOnOneDeviceContextEachNameTheirOwnRecords) {
   }
 }
 
+// A 4 x 2 DIB of 16 bits per pixel, with 5-6-5 masks or the 5-5-5 default.
+void Blit16(HDC dc, bool masks565, int x) {
+  struct {
+    BITMAPINFOHEADER h;
+    DWORD masks[3];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 4;
+  info.h.biHeight = 2;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 16;
+  info.h.biCompression = masks565 ? BI_BITFIELDS : BI_RGB;
+  info.masks[0] = 0xF800;
+  info.masks[1] = 0x07E0;
+  info.masks[2] = 0x001F;
+  const WORD pixels[8] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x7C00, 0x03E0, 0x001F, 0x0000};
+  StretchDIBits(dc, x, 100, 40, 20, 0, 0, 4, 2, pixels, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS,
+                SRCCOPY);
+}
+
+TEST_F(JournalDrawing, SixteenBitSourcesRecordTheirMasks) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        Blit16(dc, true, 100);
+        Blit16(dc, false, 200);
+      },
+      1, &j, &error))
+      << error;
+  const auto blts = j.OfType(JR_STRETCHDIB);
+  ASSERT_EQ(blts.size(), 2u);
+  const jnltest::Record *p565 = j.At(blts[0]->source.head.dwPalette);
+  ASSERT_NE(p565, nullptr);
+  EXPECT_TRUE(p565->bitfields);
+  EXPECT_EQ(p565->entries, (std::vector<DWORD>{0xF800, 0x07E0, 0x001F}));
+  const jnltest::Record *p555 = j.At(blts[1]->source.head.dwPalette);
+  ASSERT_NE(p555, nullptr);
+  EXPECT_FALSE(p555->bitfields);
+  EXPECT_TRUE(p555->entries.empty()) << "the standard masks need no entries";
+  EXPECT_EQ(blts[1]->source.head.wBpp, 16);
+}
+
+TEST_F(JournalDrawing, SolidBrushesAreColourIdsWithoutRecords) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ old = SelectObject(dc, red);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        Rectangle(dc, 10, 10, 100, 100);
+        SelectObject(dc, old);
+        DeleteObject(red);
+      },
+      1, &j, &error))
+      << error;
+  EXPECT_TRUE(j.OfType(JR_CREATEBRUSH).empty());
+  const auto paths = j.OfType(JR_STROKEANDFILL);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0]->path.dwBrush, JNL_SOLID_BRUSH | RGB(255, 0, 0));
+}
+
 }  // namespace
