@@ -290,8 +290,9 @@ BOOL Isotropic(XFORMOBJ *pxo) {
 DWORD WriteLineAttrs(PDEV *pdev, BRUSHOBJ *pbo, LINEATTRS *la, XFORMOBJ *pxo, DWORD *id) {
   JFSTATE *s = JfState(pdev);
   DWORD brush = 0;
+  // A brush that cannot be realised fails this record only; the journal goes on.
   if (const LONG r = jfWriteBrushRecord(pdev, pbo, &brush))
-    return r < 0 ? jfSetError(s, ERROR_INVALID_PARAMETER) : static_cast<DWORD>(r);
+    return r < 0 ? static_cast<DWORD>(ERROR_INVALID_PARAMETER) : static_cast<DWORD>(r);
   const DWORD n = la && la->pstyle ? la->cstyle : 0;
   const DWORD size = 24 + 4 * n;
   if (size > s->cbScratch) {
@@ -349,10 +350,7 @@ BOOL WritePathRecord(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BR
   }
   if (pboFill) {
     r.bFlags |= 2;
-    if (!nop && jfWriteBrushRecord(pdev, pboFill, &r.dwBrush) != 0) {
-      jfSetError(s, ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+    if (!nop && jfWriteBrushRecord(pdev, pboFill, &r.dwBrush) != 0) return FALSE;
   }
   r.wMix = static_cast<WORD>(mix);
   r.wFillMode = (options & FP_WINDINGMODE) ? 2 : (options & FP_ALTERNATEMODE) ? 1 : 0;

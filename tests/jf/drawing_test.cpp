@@ -431,6 +431,30 @@ TEST_F(Drawing, StrokeWithMixNopRecordsNoPen) {
   EXPECT_EQ(paths[0]->path.wMix, 0x0B0B);
 }
 
+TEST_F(Drawing, ABrushThatCannotBeRealisedFailsItsRecordOnly) {
+  PDEV *pdev = Start("norealise.prn");
+  ASSERT_NE(pdev, nullptr);
+  POINTFIX pts[3] = {{0, 0}, {160, 0}, {160, 160}};
+  PATHDATA pd{PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, 3, pts};
+  PATHOBJ *ppo = plattest::CreateBatchPath(&pd, 1);
+  BRUSHOBJ pattern{};  // a pattern brush the engine has no realisation for
+  pattern.iSolidColor = 0xFFFFFFFF;
+  const DWORD before = JfState(pdev)->dwOffset;
+  EXPECT_FALSE(jfFillPath(Surface(pdev), ppo, nullptr, &pattern, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+  EXPECT_EQ(JfState(pdev)->dwOffset, before);
+  EXPECT_EQ(JfState(pdev)->dwError, 0u) << "the journal goes on";
+  BRUSHOBJ solid{};
+  EXPECT_TRUE(jfFillPath(Surface(pdev), ppo, nullptr, &solid, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(End(pdev, &j, &error)) << error;
+  EngDeletePath(ppo);
+  const auto paths = j.OfType(JR_STROKEANDFILL);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0]->path.wFillMode, 1);
+  EXPECT_EQ(paths[0]->path.dwBrush, JNL_SOLID_BRUSH);
+}
+
 TEST_F(Drawing, AGeometricStrokeUnderAShearIsLeftToTheEngine) {
   PDEV *pdev = Start("shear.prn");
   ASSERT_NE(pdev, nullptr);
