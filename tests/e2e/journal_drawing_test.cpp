@@ -502,4 +502,27 @@ TEST_F(JournalDrawing, SolidBrushesAreColourIdsWithoutRecords) {
   EXPECT_EQ(paths[0]->path.dwBrush, JNL_SOLID_BRUSH | RGB(255, 0, 0));
 }
 
+TEST_F(JournalDrawing, OneGlyphRecordsOneAdvance) {
+  jnltest::Journal j;
+  std::string error;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int) {
+        HFONT f = CreateFontW(-60, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Courier New");
+        HGDIOBJ old = SelectObject(dc, f);
+        TextOutW(dc, 100, 100, u"X", 1);
+        TextOutW(dc, 100, 300, u"XY", 2);
+        SelectObject(dc, old);
+        DeleteObject(f);
+      },
+      1, &j, &error))
+      << error;
+  const auto texts = j.OfType(JR_EXTTEXTOUT);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->advances, (std::vector<int32_t>{1}));
+  ASSERT_EQ(texts[1]->advances.size(), 2u);
+  EXPECT_GT(texts[1]->advances[0], 10) << "the step to the second glyph";
+  EXPECT_EQ(texts[1]->advances[1], 1);
+  EXPECT_EQ(texts[0]->text.dwFont, texts[1]->text.dwFont) << "one font record for both";
+}
+
 }  // namespace

@@ -366,6 +366,36 @@ TEST_F(Drawing, BitBltRecordsTheCoveredColumnsOfItsSource) {
   EXPECT_EQ(palette->entries, (std::vector<DWORD>{0, 0xFFFFFF}));
 }
 
+TEST_F(Drawing, RunLengthSourcesArePassedUnchanged) {
+  for (ULONG format : {ULONG(BMF_8RLE), ULONG(BMF_4RLE)}) {
+    PDEV *pdev = Start("rle.prn");
+    ASSERT_NE(pdev, nullptr);
+    // Two rows of a 6-pixel bitmap as encoded runs, then the end of the bitmap.
+    BYTE bits[] = {0x06, 0x11, 0x00, 0x00, 0x03, 0x22, 0x03, 0x33, 0x00, 0x01};
+    SURFOBJ src{};
+    src.iType = STYPE_BITMAP;
+    src.iBitmapFormat = format;
+    src.sizlBitmap = SIZEL{6, 2};
+    src.pvBits = src.pvScan0 = bits;
+    src.cjBits = sizeof bits;
+    RECTL dst{10, 10, 16, 12};
+    RECTL from{0, 0, 6, 2};
+    ASSERT_TRUE(jfStretchBlt(Surface(pdev), &src, nullptr, nullptr, nullptr, nullptr, nullptr, &dst, &from, nullptr,
+                             COLORONCOLOR));
+    jnltest::Journal j;
+    std::string error;
+    ASSERT_TRUE(End(pdev, &j, &error)) << error;
+    const auto blts = j.OfType(JR_STRETCHDIB);
+    ASSERT_EQ(blts.size(), 1u);
+    const jnltest::Bitmap &b = blts[0]->source;
+    EXPECT_EQ(b.head.wCompression, format == BMF_8RLE ? 1 : 2);
+    EXPECT_EQ(b.head.wBpp, format == BMF_8RLE ? 8 : 4);
+    EXPECT_EQ(b.rle, std::vector<BYTE>(bits, bits + sizeof bits));
+    EXPECT_EQ(blts[0]->blt.bFlags >> 5, COLORONCOLOR);
+    Disable(pdev);
+  }
+}
+
 TEST_F(Drawing, ACopyFromADeviceSurfaceRecordsNothing) {
   PDEV *pdev = Start("device-src.prn");
   ASSERT_NE(pdev, nullptr);
