@@ -5,6 +5,7 @@
 // tiles, packed rows, paths) by the format's reference reader of the test support.
 #include <platform_test.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ namespace {
 // Seeds: the sample document and a page of text recorded 4-up by the installed package, and
 // the sample's journal cut short.
 void WriteSeeds() {
-  if (!fuzz::InstallPackagePrinter()) return;
+  if (!fuzz::InstallPackagePrinter()) {
+    std::fprintf(stderr, "journal_fuzz seeds: the package could not be installed\n");
+    return;
+  }
   static std::vector<std::vector<uint8_t>> journals;
   plattest::SetCreateProcessHook([](const plattest::ProcessStart &s, DWORD *) {
     const std::u16string &line = s.command_line;
@@ -35,10 +39,10 @@ void WriteSeeds() {
   printdoc::Options o;
   o.sample = true;
   o.settings = {{"iMultiImage", 2}};
-  o.resolution = 150;
+  o.resolution = 300;
   printdoc::Result r;
   std::string error;
-  printdoc::Print(o, &r, &error);
+  if (!printdoc::Print(o, &r, &error)) std::fprintf(stderr, "journal_fuzz seeds: %s\n", error.c_str());
   plattest::SetCreateProcessHook(nullptr);
   for (size_t i = 0; i < journals.size(); ++i) {
     const std::vector<uint8_t> &j = journals[i];
