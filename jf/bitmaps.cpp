@@ -80,7 +80,7 @@ BOOL jfGetBitfieldMasks(XLATEOBJ *pxlo, DWORD masks[3]) {
   // Each single source bit lands in one byte of the device colour; a PAL_BGR device keeps
   // blue in the low byte, any other red.
   const bool bgr = pxlo->iDstType == PAL_BGR;
-  for (int bit = 0; bit < 32; ++bit) {
+  for (int bit = 0; bit < 24; ++bit) {
     const ULONG r = XLATEOBJ_iXlate(pxlo, 1u << bit);
     for (int k = 0; k < 3; ++k)
       if ((r >> (8 * k)) & 0xFF) masks[bgr ? 2 - k : k] |= 1u << bit;

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../platform/test_printer.h"
 #include "e2e_page.h"
 #include "journal_decode.h"
 #include "platform_test.h"
@@ -523,6 +527,128 @@ TEST_F(JournalDrawing, OneGlyphRecordsOneAdvance) {
   EXPECT_GT(texts[1]->advances[0], 10) << "the step to the second glyph";
   EXPECT_EQ(texts[1]->advances[1], 1);
   EXPECT_EQ(texts[0]->text.dwFont, texts[1]->text.dwFont) << "one font record for both";
+}
+
+// The value of `name=` in a log line of the drawing test driver ("" when absent).
+std::string Field(const std::string &line, const std::string &name) {
+  const std::string key = " " + name + "=";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+std::string HexChars(const std::u16string &s) {
+  std::string out;
+  char b[16];
+  for (size_t i = 0; i < s.size(); ++i) {
+    std::snprintf(b, sizeof b, "%s%X", i ? "." : "", static_cast<unsigned>(s[i]));
+    out += b;
+  }
+  return out.empty() ? "none" : out;
+}
+
+// A decoded path as the drawing test driver logs one: FLAGS:x,y;x,y|... in 28.4.
+std::string PathText(const jnltest::Path &p) {
+  std::string out;
+  char b[64];
+  for (size_t k = 0; k < p.batches.size(); ++k) {
+    std::snprintf(b, sizeof b, "%s%X:", k ? "|" : "", static_cast<unsigned>(p.batches[k].flags));
+    out += b;
+    for (size_t i = 0; i < p.batches[k].points.size(); ++i) {
+      std::snprintf(b, sizeof b, "%s%d,%d", i ? ";" : "", static_cast<int>(p.batches[k].points[i].x),
+                    static_cast<int>(p.batches[k].points[i].y));
+      out += b;
+    }
+  }
+  return out;
+}
+
+// The sample drawn on the layer's drawing test driver set to the recorder's hooks,
+// capabilities and page: call by call, the drawing the driver receives is what the journal holds.
+TEST_F(JournalDrawing, SampleJournalAgreesWithTheDrawingTestDriverCallByCall) {
+  jnltest::Journal j;
+  std::string error;
+  int width = 0, height = 0;
+  ASSERT_TRUE(Record(
+      [&](HDC dc, int p) {
+        width = GetDeviceCaps(dc, HORZRES);
+        height = GetDeviceCaps(dc, VERTRES);
+        printdoc::DrawSamplePage(dc, p);
+      },
+      printdoc::SamplePageCount(), &j, &error))
+      << error;
+  const std::string log = root() + "/draw.log";
+  setenv("DRAWDRV_LOG", log.c_str(), 1);
+  char control[200];
+  // The recorder's surface hooks (with StretchBltROP) and graphics capabilities.
+  std::snprintf(control, sizeof control, "hooks=224EB,caps=211F,bpp=24,size=%dx%d,dpi=%d", width, height, dpi_);
+  setenv("DRAWDRV_CONTROL", control, 1);
+  ASSERT_TRUE(plattest::InstallTestPrinter(u"Drawing Test Driver", DRAWGDI_PATH, TPRNUI_PATH, u"DrawPrinter",
+                                           root() + "/draw-port.prn"));
+  HDC dc = CreateDCW(nullptr, u"DrawPrinter", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi_);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = u"Reference";
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  for (int p = 0; p < printdoc::SamplePageCount(); ++p) {
+    ASSERT_GT(StartPage(dc), 0);
+    printdoc::DrawSamplePage(dc, p);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  unsetenv("DRAWDRV_CONTROL");
+  unsetenv("DRAWDRV_LOG");
+  // The reference's drawing calls and the journal's drawing records, in order.
+  std::vector<std::string> calls;
+  std::ifstream in(log);
+  for (std::string l; std::getline(in, l);) {
+    const std::string kind = l.substr(0, l.find(' '));
+    if (kind == "DrvTextOut" || kind == "DrvStrokePath" || kind == "DrvFillPath" || kind == "DrvStrokeAndFillPath" ||
+        kind == "DrvBitBlt" || kind == "DrvCopyBits" || kind == "DrvStretchBlt" || kind == "DrvStretchBltROP" ||
+        kind == "DrvGradientFill")
+      calls.push_back(l);
+  }
+  std::vector<const jnltest::Record *> records;
+  for (const jnltest::Record &r : j.records)
+    if (r.type == JR_EXTTEXTOUT || r.type == JR_STROKEANDFILL || r.type == JR_STRETCHDIB || r.type == JR_GRADIENTFILL)
+      records.push_back(&r);
+  ASSERT_GT(calls.size(), 20u);
+  ASSERT_EQ(calls.size(), records.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string &c = calls[i];
+    const jnltest::Record &r = *records[i];
+    const std::string kind = c.substr(0, c.find(' '));
+    switch (r.type) {
+      case JR_EXTTEXTOUT:
+        ASSERT_EQ(kind, "DrvTextOut") << i;
+        EXPECT_EQ(Field(c, "chars"), HexChars(r.chars)) << i;
+        EXPECT_EQ(Field(c, "first"), std::to_string(r.text.x) + "," + std::to_string(r.text.y)) << i;
+        EXPECT_EQ(Field(c, "n"), std::to_string(r.text.cGlyphs)) << i;
+        break;
+      case JR_STROKEANDFILL:
+        EXPECT_EQ(kind, r.path.bFlags == 1 ? "DrvStrokePath" : r.path.bFlags == 2 ? "DrvFillPath"
+                                                                                  : "DrvStrokeAndFillPath")
+            << i;
+        EXPECT_EQ(Field(c, "path"), PathText(r.points)) << i;
+        break;
+      case JR_STRETCHDIB:
+        EXPECT_EQ(kind.compare(0, 13, "DrvStretchBlt") == 0 || kind == "DrvBitBlt" || kind == "DrvCopyBits", true)
+            << i << ": " << kind;
+        if (kind.compare(0, 13, "DrvStretchBlt") == 0) {
+          const LONG *d = r.blt.aDest;
+          EXPECT_EQ(Field(c, "dst"), std::to_string(d[0]) + "," + std::to_string(d[1]) + "," +
+                                         std::to_string(d[0] + d[2]) + "," + std::to_string(d[1] + d[3]))
+              << i;
+        }
+        break;
+      default:
+        EXPECT_EQ(kind, "DrvGradientFill") << i;
+    }
+  }
 }
 
 }  // namespace
