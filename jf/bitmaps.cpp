@@ -310,7 +310,6 @@ BOOL WriteBltRecord(BYTE kind, SURFOBJ *pso, SURFOBJ *src, SURFOBJ *mask, CLIPOB
                                (pca ? JBLT_COLORADJUST : 0) | ((mode & 7) << 5));
   DWORD palette = 0;
   if (src && pxlo && jfGetPaletteId(pdev, pxlo, &palette, src->iBitmapFormat)) return FALSE;
-  if (src && !pxlo && jfGetPaletteId(pdev, nullptr, &palette, src->iBitmapFormat)) return FALSE;
   if (pbo && UsesPattern(rop4) && jfWriteBrushRecord(pdev, pbo, &b.dwBrush) != 0) return FALSE;
   b.aDest[0] = dest->left;
   b.aDest[1] = dest->top;

@@ -628,6 +628,9 @@ TEST_F(JournalDrawing, SampleJournalAgreesWithTheDrawingTestDriverCallByCall) {
         EXPECT_EQ(Field(c, "chars"), HexChars(r.chars)) << i;
         EXPECT_EQ(Field(c, "first"), std::to_string(r.text.x) + "," + std::to_string(r.text.y)) << i;
         EXPECT_EQ(Field(c, "n"), std::to_string(r.text.cGlyphs)) << i;
+        // A string of fixed increment records flag 2 and the increment.
+        EXPECT_EQ(Field(c, "inc"), std::to_string(r.charInc)) << i;
+        EXPECT_EQ((r.text.bFlags & JTXT_CHARINC) != 0, Field(c, "inc") != "0") << i;
         break;
       case JR_STROKEANDFILL:
         EXPECT_EQ(kind, r.path.bFlags == 1 ? "DrvStrokePath" : r.path.bFlags == 2 ? "DrvFillPath"
