@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -113,6 +114,9 @@ TEST_F(JournalDrawing, SampleDocumentDecodesToWhatItDrew) {
     EXPECT_EQ(t->text.dwFore, 0u) << "black text";
   }
   EXPECT_EQ(j.At(texts[0]->text.dwFont)->font.wWeight, FW_BOLD);
+  // Every face the sample uses is installed, so listed by the printer interface DLL at the
+  // start of the document: none is embedded.
+  EXPECT_TRUE(j.OfType(JR_EMBEDDEDFONT).empty());
   EXPECT_EQ(texts[0]->text.x, dpi_ / 2);
   const auto lines = OnPage(j, JR_STROKEANDFILL, 1);
   ASSERT_EQ(lines.size(), 8u);
@@ -651,6 +655,44 @@ TEST_F(JournalDrawing, SampleJournalAgreesWithTheDrawingTestDriverCallByCall) {
       default:
         EXPECT_EQ(kind, "DrvGradientFill") << i;
     }
+  }
+}
+
+TEST_F(JournalDrawing, AFaceAddedAfterTheDocumentStartedIsEmbeddedOnce) {
+  const std::string face = e2etest::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+  if (face.empty()) GTEST_SKIP() << "no DejaVu Serif on this machine";
+  // The machine's installed faces are the Liberation ones: DejaVu Serif is the process's own.
+  setenv("VARKO_FONT_DIRS", "/usr/share/fonts/truetype/liberation", 1);
+  jnltest::Journal j;
+  std::string error;
+  HANDLE added = nullptr;
+  const bool recorded = Record(
+      [&](HDC dc, int) {
+        DWORD count = 0;
+        added = AddFontMemResourceEx(const_cast<char *>(face.data()), static_cast<DWORD>(face.size()), nullptr, &count);
+        for (int size : {-60, -90}) {
+          HFONT f = CreateFontW(size, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"DejaVu Serif");
+          HGDIOBJ old = SelectObject(dc, f);
+          TextOutW(dc, 100, 100 - 2 * size, u"Serif", 5);
+          SelectObject(dc, old);
+          DeleteObject(f);
+        }
+      },
+      1, &j, &error);
+  if (added) RemoveFontMemResourceEx(added);
+  unsetenv("VARKO_FONT_DIRS");
+  ASSERT_TRUE(recorded) << error;
+  ASSERT_NE(added, nullptr);
+  const auto faces = j.OfType(JR_EMBEDDEDFONT);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0]->fontFile.size(), face.size());
+  EXPECT_TRUE(std::equal(faces[0]->fontFile.begin(), faces[0]->fontFile.end(), face.begin(),
+                         [](BYTE a, char b) { return a == static_cast<BYTE>(b); }));
+  const auto fonts = j.OfType(JR_CREATEFONT);
+  ASSERT_EQ(fonts.size(), 2u);
+  for (const jnltest::Record *f : fonts) {
+    EXPECT_EQ(f->font.dwTrueType, faces[0]->offset);
+    EXPECT_EQ(f->faceName, u"DejaVu Serif");
   }
 }
 
