@@ -291,9 +291,17 @@ DWORD jfWriteBitmap(PDEV *pdev, SURFOBJ *pso, XLATEOBJ *pxlo, DWORD paletteId, J
 DWORD jfWriteMask(PDEV *pdev, SURFOBJ *mask) { return jfWriteBitmap(pdev, mask, nullptr, 0, nullptr, nullptr); }
 
 // ---- blts ---------------------------------------------------------------------------------------
+DWORD jfWriteColorAdjustment(PDEV *pdev, const COLORADJUSTMENT *pca) {
+  if (!pca) return 0;
+  BYTE b[JNLCOLORADJUST_SIZE];
+  static_assert(sizeof(COLORADJUSTMENT) == JNLCOLORADJUST_SIZE, "the record copies the 24 bytes");
+  std::memcpy(b, pca, sizeof b);
+  return jfWriteRaw(pdev, b, sizeof b);
+}
+
 namespace {
 
-BOOL WriteBltRecord(BYTE kind, SURFOBJ *pso, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *pxlo,
+BOOL jfWriteBltRecord(BYTE kind, SURFOBJ *pso, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *pxlo,
                     COLORADJUSTMENT *pca, const RECTL *dest, const RECTL *srcRect, const POINTL *maskOrg,
                     BRUSHOBJ *pbo, DWORD rop4, ULONG mode) {
   PDEV *pdev = JfPdevOf(pso);
@@ -340,7 +348,7 @@ BOOL WriteBltRecord(BYTE kind, SURFOBJ *pso, SURFOBJ *src, SURFOBJ *mask, CLIPOB
   BYTE rec[JNLBLT_SIZE];
   JnlEncodeBlt(b, rec);
   if (jfWriteRecord(pdev, JR_STRETCHDIB, rec, sizeof(rec), nullptr)) return FALSE;
-  if (pca && jfWriteRaw(pdev, pca, JNLCOLORADJUST_SIZE)) return FALSE;
+  if (jfWriteColorAdjustment(pdev, pca)) return FALSE;
   if (src && jfWriteBitmap(pdev, src, pxlo, palette, nullptr, srcRect ? &covered : nullptr)) return FALSE;
   if (mask && jfWriteMask(pdev, mask)) return FALSE;
   return TRUE;
@@ -355,7 +363,7 @@ extern "C" BOOL APIENTRY jfBitBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *pso
   if (psoSrc && prclTrg && pptlSrc)
     src = RECTL{pptlSrc->x, pptlSrc->y, pptlSrc->x + prclTrg->right - prclTrg->left,
                 pptlSrc->y + prclTrg->bottom - prclTrg->top};
-  return WriteBltRecord(JBLT_KIND_BITBLT, psoTrg, psoSrc, psoMask, pco, pxlo, nullptr, prclTrg,
+  return jfWriteBltRecord(JBLT_KIND_BITBLT, psoTrg, psoSrc, psoMask, pco, pxlo, nullptr, prclTrg,
                         psoSrc && pptlSrc ? &src : nullptr, pptlMask, pbo, rop4, 0);
 }
 
@@ -365,14 +373,14 @@ extern "C" BOOL APIENTRY jfCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *
   if (psoSrc && prclDest && pptlSrc)
     src = RECTL{pptlSrc->x, pptlSrc->y, pptlSrc->x + prclDest->right - prclDest->left,
                 pptlSrc->y + prclDest->bottom - prclDest->top};
-  return WriteBltRecord(JBLT_KIND_COPYBITS, psoDest, psoSrc, nullptr, pco, pxlo, nullptr, prclDest,
+  return jfWriteBltRecord(JBLT_KIND_COPYBITS, psoDest, psoSrc, nullptr, pco, pxlo, nullptr, prclDest,
                         pptlSrc ? &src : nullptr, nullptr, nullptr, 0xCCCC, 0);
 }
 
 extern "C" BOOL APIENTRY jfStretchBlt(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
                                       XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *, RECTL *prclDest,
                                       RECTL *prclSrc, POINTL *pptlMask, ULONG iMode) {
-  return WriteBltRecord(JBLT_KIND_STRETCH, psoDest, psoSrc, psoMask, pco, pxlo, pca, prclDest, prclSrc, pptlMask,
+  return jfWriteBltRecord(JBLT_KIND_STRETCH, psoDest, psoSrc, psoMask, pco, pxlo, pca, prclDest, prclSrc, pptlMask,
                         nullptr, psoMask ? 0xCCAA : 0xCCCC, iMode);
 }
 
@@ -380,7 +388,7 @@ extern "C" BOOL APIENTRY jfStretchBltROP(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURF
                                          XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *, RECTL *prclDest,
                                          RECTL *prclSrc, POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo,
                                          DWORD rop4) {
-  return WriteBltRecord(JBLT_KIND_STRETCH, psoDest, psoSrc, psoMask, pco, pxlo, pca, prclDest, prclSrc, pptlMask,
+  return jfWriteBltRecord(JBLT_KIND_STRETCH, psoDest, psoSrc, psoMask, pco, pxlo, pca, prclDest, prclSrc, pptlMask,
                         pbo, rop4, iMode);
 }
 

@@ -59,6 +59,7 @@ DWORD jfGetBitmapCount(JFSTATE *s);
 // The bitmap into the journal, or with `memory` into that buffer.
 DWORD jfWriteBitmap(PDEV *pdev, SURFOBJ *pso, XLATEOBJ *pxlo, DWORD paletteId, JFBUF *memory, const RECTL *src);
 DWORD jfWriteMask(PDEV *pdev, SURFOBJ *mask);
+DWORD jfWriteColorAdjustment(PDEV *pdev, const COLORADJUSTMENT *pca);
 
 // Paths, clips, brushes (paths.cpp).
 DWORD jfGetClipId(PDEV *pdev, CLIPOBJ *pco, DWORD *id);

@@ -19,7 +19,7 @@ static_assert(offsetof(CLIPDESC, dwId) == 20, "the compared part of a clip descr
 
 bool Fails(JFSTATE *s) { return !s || s->dwError; }
 
-bool ClipNeeded(PDEV *pdev, CLIPOBJ *pco) {
+bool jfClipNeeded(PDEV *pdev, CLIPOBJ *pco) {
   if (!pco || pco->iDComplexity == DC_TRIVIAL) return false;
   if (pco->iFComplexity == FC_RECT && pco->iDComplexity == DC_RECT) {
     const RECTL &r = pco->rclBounds;
@@ -59,7 +59,7 @@ RECTL *ClipRects(CLIPOBJ *pco, DWORD *count) {
   return rects;
 }
 
-DWORD WriteClipRecord(PDEV *pdev, CLIPOBJ *pco, DWORD *id) {
+DWORD jfWriteClipRecord(PDEV *pdev, CLIPOBJ *pco, DWORD *id) {
   JFSTATE *s = JfState(pdev);
   BYTE kind = JCLIP_RECT;
   if (pco->iDComplexity == DC_COMPLEX)
@@ -108,7 +108,7 @@ DWORD jfGetClipId(PDEV *pdev, CLIPOBJ *pco, DWORD *id) {
   JFSTATE *s = JfState(pdev);
   *id = 0;
   if (Fails(s)) return s ? s->dwError : ERROR_INVALID_PARAMETER;
-  if (!ClipNeeded(pdev, pco)) return 0;
+  if (!jfClipNeeded(pdev, pco)) return 0;
   CLIPDESC d{};
   d.dwComplexity = pco->iDComplexity;
   d.rclBounds = pco->rclBounds;
@@ -133,7 +133,7 @@ DWORD jfGetClipId(PDEV *pdev, CLIPOBJ *pco, DWORD *id) {
       return 0;
     }
   }
-  if (const DWORD e = WriteClipRecord(pdev, pco, id)) return e;
+  if (const DWORD e = jfWriteClipRecord(pdev, pco, id)) return e;
   if (pco->iUniq) {
     auto *copy = static_cast<CLIPDESC *>(jfAlloc(sizeof(CLIPDESC)));
     if (!copy) return jfSetError(s, ERROR_NOT_ENOUGH_MEMORY);
@@ -278,7 +278,7 @@ FLOATOBJ_XFORM Matrix(XFORMOBJ *pxo) {
 }
 
 // The images of (1, 0) and (0, 1) have equal lengths and stand at a right angle.
-BOOL Isotropic(XFORMOBJ *pxo) {
+BOOL jfIsotropic(XFORMOBJ *pxo) {
   const FLOATOBJ_XFORM m = Matrix(pxo);
   const double ax = m.eM11, ay = m.eM12, bx = m.eM21, by = m.eM22;
   const double la = jfSqrt(ax * ax + ay * ay), lb = jfSqrt(bx * bx + by * by);
@@ -287,7 +287,7 @@ BOOL Isotropic(XFORMOBJ *pxo) {
   return jfAbs(la - lb) <= 1e-4 * scale && jfAbs(ax * bx + ay * by) <= 1e-4 * scale * scale;
 }
 
-DWORD WriteLineAttrs(PDEV *pdev, BRUSHOBJ *pbo, LINEATTRS *la, XFORMOBJ *pxo, DWORD *id) {
+DWORD jfWriteLineAttrs(PDEV *pdev, BRUSHOBJ *pbo, LINEATTRS *la, XFORMOBJ *pxo, DWORD *id) {
   JFSTATE *s = JfState(pdev);
   DWORD brush = 0;
   // A brush that cannot be realised fails this record only; the journal goes on.
@@ -334,7 +334,7 @@ DWORD WriteLineAttrs(PDEV *pdev, BRUSHOBJ *pbo, LINEATTRS *la, XFORMOBJ *pxo, DW
   return jfWriteRecord(pdev, JR_CREATEEXTPEN, p, size, id);
 }
 
-BOOL WritePathRecord(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pboStroke, LINEATTRS *la,
+BOOL jfWritePathRecord(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pboStroke, LINEATTRS *la,
                      BRUSHOBJ *pboFill, MIX mix, FLONG options) {
   PDEV *pdev = JfPdevOf(pso);
   JFSTATE *s = JfState(pdev);
@@ -344,9 +344,9 @@ BOOL WritePathRecord(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BR
   if (pboStroke) {
     // A wide pen under a transform that is not a plain rotation and scaling is widened by
     // the engine, which then fills the outline through jfFillPath.
-    if (la && (la->fl & LA_GEOMETRIC) && !Isotropic(pxo)) return FALSE;
+    if (la && (la->fl & LA_GEOMETRIC) && !jfIsotropic(pxo)) return FALSE;
     r.bFlags |= 1;
-    if (!nop && WriteLineAttrs(pdev, pboStroke, la, pxo, &r.dwPen)) return FALSE;
+    if (!nop && jfWriteLineAttrs(pdev, pboStroke, la, pxo, &r.dwPen)) return FALSE;
   }
   if (pboFill) {
     r.bFlags |= 2;
@@ -366,16 +366,16 @@ BOOL WritePathRecord(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BR
 
 extern "C" BOOL APIENTRY jfStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo,
                                       POINTL *, LINEATTRS *plineattrs, MIX mix) {
-  return WritePathRecord(pso, ppo, pco, pxo, pbo, plineattrs, nullptr, mix, 0);
+  return jfWritePathRecord(pso, ppo, pco, pxo, pbo, plineattrs, nullptr, mix, 0);
 }
 
 extern "C" BOOL APIENTRY jfFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *, MIX mix,
                                     FLONG flOptions) {
-  return WritePathRecord(pso, ppo, pco, nullptr, nullptr, nullptr, pbo, mix, flOptions);
+  return jfWritePathRecord(pso, ppo, pco, nullptr, nullptr, nullptr, pbo, mix, flOptions);
 }
 
 extern "C" BOOL APIENTRY jfStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo,
                                              BRUSHOBJ *pboStroke, LINEATTRS *plineattrs, BRUSHOBJ *pboFill,
                                              POINTL *, MIX mixFill, FLONG flOptions) {
-  return WritePathRecord(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mixFill, flOptions);
+  return jfWritePathRecord(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mixFill, flOptions);
 }

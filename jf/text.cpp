@@ -103,7 +103,7 @@ struct Positions {
   DWORD count = 0;
 };
 
-BOOL GetGlyphPositions(STROBJ *pstro, Positions *out) {
+BOOL jfGetGlyphPositions(STROBJ *pstro, Positions *out) {
   out->count = pstro->cGlyphs;
   out->advances = static_cast<DWORD *>(jfAlloc((pstro->cGlyphs ? pstro->cGlyphs : 1) * sizeof(DWORD)));
   if (!out->advances) return FALSE;
@@ -142,7 +142,7 @@ BOOL GetGlyphPositions(STROBJ *pstro, Positions *out) {
 }
 
 // ---- TrueType embedding -------------------------------------------------------------------------
-DWORD FaceHash(const IFIMETRICS *ifi, const WCHAR *name, DWORD n) {
+DWORD jfFaceHash(const IFIMETRICS *ifi, const WCHAR *name, DWORD n) {
   DWORD h = static_cast<DWORD>(ifi->fsSelection & 0x13) ^ ifi->usWinWeight ^ ifi->jWinPitchAndFamily ^
             ifi->jWinCharSet;
   for (DWORD i = 0; i < n; ++i) h ^= name[i];
@@ -166,13 +166,13 @@ bool IsResident(JFSTATE *s, const IFIMETRICS *ifi, const WCHAR *name, DWORD n) {
   return false;
 }
 
-DWORD WriteTrueTypeFile(PDEV *pdev, JFSTATE *s, FONTOBJ *pfo, const IFIMETRICS *ifi, DWORD *id) {
+DWORD jfWriteTrueTypeFile(PDEV *pdev, JFSTATE *s, FONTOBJ *pfo, const IFIMETRICS *ifi, DWORD *id) {
   *id = 0;
   if (pfo->flFontType & FO_TYPE_DEVICE) return 0;
   WCHAR name[32] = {};
   const DWORD n = FamilyName(ifi, name, 32);
   if (!s->fEmbedAllFaces && IsResident(s, ifi, name, n)) return 0;
-  const DWORD hash = FaceHash(ifi, name, n);
+  const DWORD hash = jfFaceHash(ifi, name, n);
   auto *list = static_cast<JFEMBEDDED *>(s->pEmbedded);
   for (DWORD i = 0; i < s->cEmbedded; ++i) {
     const JFEMBEDDED &e = list[i];
@@ -217,7 +217,7 @@ DWORD WriteTrueTypeFile(PDEV *pdev, JFSTATE *s, FONTOBJ *pfo, const IFIMETRICS *
 }
 
 // The model's substitution characters for a device font (requests 11 and 12).
-DWORD GetSubstitutions(JFSTATE *s, PDEV *pdev, const IFIMETRICS *ifi, const WCHAR *name, DWORD n, BYTE *style) {
+DWORD jfGetSubstitutions(JFSTATE *s, PDEV *pdev, const IFIMETRICS *ifi, const WCHAR *name, DWORD n, BYTE *style) {
   if (!s->fSubstEnabled) return 0;
   MCB *mcb = pdev->head.pMCB;
   if (!s->pSubstQuery) {
@@ -265,7 +265,7 @@ DWORD jfWriteFontRecord(PDEV *pdev, FONTOBJ *pfo, const POINTL &direction, DWORD
   const IFIMETRICS *ifi = FONTOBJ_pifi(pfo);
   if (!ifi) return ERROR_INVALID_PARAMETER;
   JNLFONT f;
-  if (const DWORD e = WriteTrueTypeFile(pdev, s, pfo, ifi, &f.dwTrueType)) return e;
+  if (const DWORD e = jfWriteTrueTypeFile(pdev, s, pfo, ifi, &f.dwTrueType)) return e;
   const FLOATOBJ_XFORM m = FontMatrix(pfo);
   POINTL o{0, 0}, b{ifi->fwdAveCharWidth, 0};
   jfTransformPoint(m, &o);
@@ -313,7 +313,7 @@ DWORD jfWriteFontRecord(PDEV *pdev, FONTOBJ *pfo, const POINTL &direction, DWORD
   const DWORD n = FamilyName(ifi, name, kMaxFaceName);
   f.cchName = static_cast<BYTE>(n);
   f.bDevice = (pfo->flFontType & FO_TYPE_DEVICE) ? 1 : 0;
-  if (f.bDevice) f.cSubstitutions = static_cast<BYTE>(GetSubstitutions(s, pdev, ifi, name, n, &f.bStyle));
+  if (f.bDevice) f.cSubstitutions = static_cast<BYTE>(jfGetSubstitutions(s, pdev, ifi, name, n, &f.bStyle));
   if (!s->fPageOpen)
     if (const LONG r = jfOpenPageNode(pdev)) return static_cast<DWORD>(r);
   f.dwId = s->dwOffset;
@@ -356,7 +356,7 @@ extern "C" BOOL APIENTRY jfTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CL
   JNLTEXT t;
   Positions pos;
   if (text) {
-    if (!GetGlyphPositions(pstro, &pos)) {
+    if (!jfGetGlyphPositions(pstro, &pos)) {
       jfSetError(s, ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
     }
