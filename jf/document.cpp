@@ -77,6 +77,8 @@ extern "C" BOOL APIENTRY jfEndDoc(SURFOBJ *pso, FLONG fl) {
   if (fl & ED_ABORTDOC) s->dwFlags |= JFST_CANCELLED;
   if (pdev->head.fCancelled) s->dwFlags |= JFST_CANCELLED;
   jfFreeObjectTables(s);
+  // Record-31 ids belong to this journal only.
+  s->cEmbedded = 0;
   DWORD error = s->dwError;
   // Only a job that ended normally is completed: an aborted or cancelled one gets no
   // trailer, so no player can take it for a whole job.

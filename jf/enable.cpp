@@ -5,7 +5,7 @@
 // context; one between jobs carries the job strings over.
 #include <cstring>
 
-#include "recorder.h"
+#include "drawing.h"
 #include "winspool.h"
 
 namespace {
@@ -97,6 +97,7 @@ extern "C" DHPDEV jfEnablePDEV(MCB *mcb, DEVMODEW *pdm, LPWSTR pwszLogAddress, U
   s->settings = s->built = block;
   s->lValue = value;
   s->cPagesAtInstruction = -1;
+  s->fSubstEnabled = 1;
   s->iPhysicalPage = s->iJobPage = 1;  // as after a reset of the job counters
   pdev->head.iJobMode = PDEV_JOB_RECORDING;
   pdev->pfnWriteDev = jfWriteDev;
@@ -179,6 +180,7 @@ extern "C" VOID APIENTRY jfDisablePDEV(DHPDEV dhpdev) {
     jfFree(s->pSubstQuery);
     jfFree(s->pScratch);
     jfFree(s->pBuffer);
+    jfFreePaletteCache(s);
     jfFreeObjectTables(s);
     jfFreePageNodes(pdev, mcb);
     jfFreeJobBuffers(s);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "heap.h"
-#include "recorder.h"
+#include "drawing.h"
 
 namespace privheap {
 Heap &ModuleHeap();
@@ -107,18 +107,18 @@ PFN AsPfn(F f) {
   return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
 }
 
-// The drawing hooks (6, 20, 22 to 28, 52, 59) belong to the drawing recorders; until they
-// exist those slots stay empty, so nothing of the PCL core's drawing runs on a recorded page.
+// The drawing hooks (6, 20, 22 to 28, 52, 59) are the drawing recorders': nothing of the PCL
+// core's drawing runs on a recorded page.
 const PFN kCompact[JF_COMPACT_SLOTS] = {
     AsPfn(jfEnablePDEV),     AsPfn(jfResetPDEV),         AsPfn(jfCompletePDEV),  AsPfn(jfDisablePDEV),
-    AsPfn(jfEnableSurface),  AsPfn(jfDisableSurface),    nullptr,                AsPfn(jfQueryFont),
+    AsPfn(jfEnableSurface),  AsPfn(jfDisableSurface),    AsPfn(jfTextOut),       AsPfn(jfQueryFont),
     AsPfn(jfQueryFontTree),  AsPfn(jfQueryFontData),     AsPfn(jfGetGlyphMode),  AsPfn(jfQueryAdvanceWidths),
     AsPfn(jfStartDoc),       AsPfn(jfStartPage),         AsPfn(jfSendPage),      AsPfn(jfEndDoc),
     AsPfn(jfStartBanding),   AsPfn(jfStartBanding),      AsPfn(jfEscape),        AsPfn(jfDrawEscape),
-    nullptr,                 AsPfn(jfDitherColor),       nullptr,                nullptr,
-    nullptr,                 AsPfn(jfPaint),             nullptr,                nullptr,
-    nullptr,                 AsPfn(jfFontManagement),    nullptr,                nullptr,
-    nullptr,                 nullptr,                    nullptr,                nullptr,
+    AsPfn(jfRealizeBrush),   AsPfn(jfDitherColor),       AsPfn(jfBitBlt),        AsPfn(jfStretchBlt),
+    AsPfn(jfCopyBits),       AsPfn(jfPaint),             AsPfn(jfStrokePath),    AsPfn(jfFillPath),
+    AsPfn(jfStrokeAndFillPath), AsPfn(jfFontManagement), nullptr,                AsPfn(jfGradientFill),
+    nullptr,                 nullptr,                    AsPfn(jfStretchBltROP), nullptr,
 };
 
 }  // namespace
@@ -185,10 +185,12 @@ extern "C" HSURF APIENTRY jfEnableSurface(DHPDEV dhpdev) {
   HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size,
                                          s->iSurfaceFormat == 1 ? BMF_1BPP : BMF_24BPP);
   if (!surface) return nullptr;
-  // The engine device of completion, not the one of enabling. No drawing hook is associated
-  // until the drawing recorders exist: the engine then draws nothing onto a recorded page.
+  // The engine device of completion, not the one of enabling. StretchBltROP is hooked only
+  // when the PCL core serves it.
   HDEV hdev = s->hdev ? s->hdev : pdev->hdev;
-  if (!EngAssociateSurface(surface, hdev, 0)) {
+  const MODULE_FUNCTION_TABLE *pcl = PclTableOf(pdev->head.pMCB);
+  const FLONG hooks = JF_SURFACE_HOOKS | (pcl && pcl->apfn[SLOT_STRETCHBLTROP] ? HOOK_STRETCHBLTROP : 0);
+  if (!EngAssociateSurface(surface, hdev, hooks)) {
     EngDeleteSurface(surface);
     return nullptr;
   }
@@ -216,6 +218,17 @@ extern "C" ULONG APIENTRY jfFontManagement(SURFOBJ *pso, FONTOBJ *pfo, ULONG iMo
   JFSTATE *s = JfState(pdev);
   if (!s || s->dwError) return 0;
   auto f = Pcl<PFN_DrvFontManagement>(pdev, SLOT_FONTMANAGEMENT);
-  // DOWNLOADFACE is recorded with the font records of the text recorder.
-  return f ? f(pso, pfo, iMode, cjIn, pvIn, cjOut, pvOut) : 0;
+  const ULONG r = f ? f(pso, pfo, iMode, cjIn, pvIn, cjOut, pvOut) : 0;
+  // A face the application downloaded is recorded with its font record, so the player
+  // downloads it again.
+  if (r && iMode == JF_DOWNLOADFACE && pfo && (s->dwFlags & JFST_HEADER_WRITTEN) && !s->dwError) {
+    DWORD id = 0;
+    if (jfWriteFontRecord(pdev, pfo, POINTL{0, 0}, &id) == 0) {
+      BYTE data[8];
+      jnl::Put32(data, id);
+      jnl::Put32(data + 4, 1);
+      jfWriteEscapeRecord(pdev, static_cast<WORD>(JF_DOWNLOADFACE), data, sizeof(data));
+    }
+  }
+  return r;
 }

@@ -128,6 +128,8 @@ struct JFSTATE {
   LONG lValue;                      // the value program's result at enabling
   LONG cPagesAtInstruction;         // pages closed when escape 15230 arrived (-1: none)
   LONG fJournalNameSet;             // escape 15221 accepted for this job
+  DWORD dwJobSerial;                // counts the journals of this device context: realised
+                                    // brushes the engine keeps name the journal of their record
 };
 
 inline JFSTATE *JfState(PDEV *pdev) { return pdev ? static_cast<JFSTATE *>(pdev->pJFState) : nullptr; }

@@ -5,7 +5,7 @@
 // that lost bytes never gets a trailer and is never played.
 #include <cstring>
 
-#include "recorder.h"
+#include "drawing.h"
 #include "winspool.h"
 
 namespace {
@@ -272,6 +272,7 @@ LONG jfClosePageNode(PDEV *pdev, MCB *mcb) {
   JnlDecodePageEntry(node->abEntry, &e);
   e.wPage = static_cast<WORD>(++s->cPages);
   s->fPageOpen = 0;
+  jfFreePaletteCache(s);
   e.cbPage = s->dwOffset - e.dwStart;
   const CDEVMODE *rec = pdev->head.pSettings;
   e.wPaper = static_cast<WORD>(rec->dm.dmPaperSize);
@@ -341,6 +342,7 @@ BOOL jfEnsureDocHead(PDEV *pdev, BOOL forced) {
   if (!s) return FALSE;
   if (!(s->dwFlags & JFST_HEADER_WRITTEN)) {
     s->dwFlags |= JFST_HEADER_WRITTEN;
+    ++s->dwJobSerial;
     jfResetJobCounters(pdev);
     pdev->counters.iPhysicalPage = 1;
     if (jfWriteDocHead(pdev, pdev->head.pMCB, forced)) return FALSE;

@@ -10,21 +10,8 @@
 
 #include <cstddef>
 
-// Laid out as the GDI COLORADJUSTMENT (24 bytes), so it copies to and from one byte for byte.
-struct CDM_COLORADJUSTMENT {
-  WORD caSize;
-  WORD caFlags;
-  WORD caIlluminantIndex;
-  WORD caRedGamma;
-  WORD caGreenGamma;
-  WORD caBlueGamma;
-  WORD caReferenceBlack;
-  WORD caReferenceWhite;
-  SHORT caContrast;
-  SHORT caBrightness;
-  SHORT caColorfulness;
-  SHORT caRedGreenTint;
-};
+// The GDI COLORADJUSTMENT (24 bytes), kept in the settings record as it stands.
+using CDM_COLORADJUSTMENT = COLORADJUSTMENT;
 static_assert(sizeof(CDM_COLORADJUSTMENT) == 24, "COLORADJUSTMENT is 24 bytes");
 
 // Laid out as the DDI CIECHROMA, COLORINFO and DEVHTINFO (12, 120 and 132 bytes).

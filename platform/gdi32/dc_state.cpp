@@ -246,6 +246,37 @@ WINGDIAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
   return set_ranged(hdc, mode, ALTERNATE, WINDING, 0, &DcAttributes::poly_fill_mode);
 }
 WINGDIAPI int WINAPI GetPolyFillMode(HDC hdc) { return get_field(hdc, 0, &DcAttributes::poly_fill_mode); }
+WINGDIAPI BOOL WINAPI GetColorAdjustment(HDC hdc, LPCOLORADJUSTMENT ca) {
+  return with_dc(hdc, FALSE, [&](Dc &dc) {
+    if (!ca) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    *ca = dc.attr.color_adjust;
+    return TRUE;
+  });
+}
+
+WINGDIAPI BOOL WINAPI SetColorAdjustment(HDC hdc, const COLORADJUSTMENT *ca) {
+  return with_dc(hdc, FALSE, [&](Dc &dc) {
+    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    const bool valid =
+        ca && ca->caSize == sizeof(COLORADJUSTMENT) && !(ca->caFlags & ~(CA_NEGATIVE | CA_LOG_FILTER)) &&
+        ca->caIlluminantIndex <= ILLUMINANT_MAX_INDEX && in(ca->caRedGamma, RGB_GAMMA_MIN, RGB_GAMMA_MAX) &&
+        in(ca->caGreenGamma, RGB_GAMMA_MIN, RGB_GAMMA_MAX) && in(ca->caBlueGamma, RGB_GAMMA_MIN, RGB_GAMMA_MAX) &&
+        in(ca->caReferenceBlack, REFERENCE_BLACK_MIN, REFERENCE_BLACK_MAX) &&
+        in(ca->caReferenceWhite, REFERENCE_WHITE_MIN, REFERENCE_WHITE_MAX) &&
+        in(ca->caContrast, COLOR_ADJ_MIN, COLOR_ADJ_MAX) && in(ca->caBrightness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) &&
+        in(ca->caColorfulness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) && in(ca->caRedGreenTint, COLOR_ADJ_MIN, COLOR_ADJ_MAX);
+    if (!valid) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    dc.attr.color_adjust = *ca;
+    return TRUE;
+  });
+}
+
 WINGDIAPI int WINAPI SetStretchBltMode(HDC hdc, int mode) {
   return set_ranged(hdc, mode, BLACKONWHITE, HALFTONE, 0, &DcAttributes::stretch_mode);
 }

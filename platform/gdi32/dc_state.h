@@ -85,6 +85,9 @@ struct DcAttributes {
   UINT text_align = TA_LEFT | TA_TOP | TA_NOUPDATECP;
   int poly_fill_mode = ALTERNATE;
   int stretch_mode = BLACKONWHITE;
+  // The documented defaults: no flags, the device's illuminant, gammas and white at 1.0.
+  COLORADJUSTMENT color_adjust{sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000, 10000, 10000, 0,
+                               10000, 0, 0, 0, 0};
   POINT brush_org{0, 0};  // device pixels
   DWORD mapper_flags = 0;
   int arc_direction = AD_COUNTERCLOCKWISE;

@@ -70,6 +70,7 @@ std::shared_ptr<raster::Bitmap> mask_rows(HBITMAP hmask, int32_t y0, int32_t y1,
 
 bool stretch_between(Dc &dc, Dc &src, int x, int y, int w, int h, int xs, int ys, int ws, int hs, DWORD rop) {
   StretchOp op;
+  op.color_adjust = dc.attr.color_adjust;
   device_extent(dc, x, y, w, h, &op.dx, &op.dy, &op.dcx, &op.dcy);
   int32_t sx, sy, scx, scy;
   device_extent(src, xs, ys, ws, hs, &sx, &sy, &scx, &scy);
@@ -177,6 +178,7 @@ WINGDIAPI BOOL WINAPI PlgBlt(HDC hdc, const POINT *pts, HDC hsrc, int xs, int ys
   if (!pts || w <= 0 || h <= 0) return fail(ERROR_INVALID_PARAMETER);
   return with_two(hdc, hsrc, [&](Dc &dc, Dc &src) {
     PlgOp op;
+    op.color_adjust = dc.attr.color_adjust;
     for (int i = 0; i < 3; ++i) op.pts[i] = dev_fix(dc, pts[i].x, pts[i].y);
     int32_t sx, sy, scx, scy;
     device_extent(src, xs, ys, w, h, &sx, &sy, &scx, &scy);
@@ -290,6 +292,7 @@ WINGDIAPI int WINAPI StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, 
       view = dib_surface(d, bits);
     }
     StretchOp op;
+    op.color_adjust = dc.attr.color_adjust;
     device_extent(dc, x, y, w, h, &op.dx, &op.dy, &op.dcx, &op.dcy);
     // Source rows count from the bottom of a bottom-up DIB.
     int32_t top = d.top_down ? ys : d.height - ys - hs;

@@ -911,16 +911,19 @@ bool exec(DrawTarget &t, const StretchOp &op0) {
   if (op.mask) smask = std::make_unique<TempSurface>(*op.mask);
   SURFOBJ *mask_so = smask ? smask->so : nullptr;
   ULONG mode = static_cast<ULONG>(op.mode >= BLACKONWHITE && op.mode <= HALFTONE ? op.mode : COLORONCOLOR);
+  // The DC's colour adjustment goes to every stretch as the driver's and the engine's pca.
+  COLORADJUSTMENT ca = op.color_adjust;
+  if (ca.caSize != sizeof(COLORADJUSTMENT)) ca = DcAttributes{}.color_adjust;
   if (t.printer && t.so && ssrc.so) {
     bool plain = (op.rop4 & 0xFFFF) == 0xCCCC;
     if (hooked(t, HOOK_STRETCHBLTROP) && (!plain || !hooked(t, HOOK_STRETCHBLT)))
       if (auto fn = driver_fn<PFN_DrvStretchBltROP>(*t.printer, INDEX_DrvStretchBltROP))
-        if (fn(t.so, ssrc.so, mask_so, &c.co, &xl->xo, nullptr, &porg, &rd, &rs, mask_so ? &morg : nullptr, mode,
+        if (fn(t.so, ssrc.so, mask_so, &c.co, &xl->xo, &ca, &porg, &rd, &rs, mask_so ? &morg : nullptr, mode,
                bo_of(b), op.rop4 & 0xFFFF))
           return true;
     if (plain && hooked(t, HOOK_STRETCHBLT))
       if (auto fn = driver_fn<PFN_DrvStretchBlt>(*t.printer, INDEX_DrvStretchBlt))
-        if (fn(t.so, ssrc.so, mask_so, &c.co, &xl->xo, nullptr, &porg, &rd, &rs, mask_so ? &morg : nullptr, mode))
+        if (fn(t.so, ssrc.so, mask_so, &c.co, &xl->xo, &ca, &porg, &rd, &rs, mask_so ? &morg : nullptr, mode))
           return true;
     // An unstretched copy can still go to the blit hooks.
     if (op.dcx == op.scx && op.dcy == op.scy && op.dcx > 0 && op.dcy > 0 && !op.mask) {
@@ -954,7 +957,7 @@ bool exec(DrawTarget &t, const StretchOp &op0) {
       xl2 = source_xlate(probe, op.src);
       px = &xl2->xo;
     }
-    return EngStretchBltROP(&so_view, ssrc.so, mask_so, &c2.co, px, nullptr, &o2, &r2, &rs,
+    return EngStretchBltROP(&so_view, ssrc.so, mask_so, &c2.co, px, &ca, &o2, &r2, &rs,
                             mask_so ? &morg : nullptr, mode, bo_of(b), op.rop4 & 0xFFFF) != FALSE;
   };
   if (t.has_bits) return draw(t);
@@ -1010,12 +1013,14 @@ bool exec(DrawTarget &t, const PlgOp &op) {
   if (op.mask) smask = std::make_unique<TempSurface>(*op.mask);
   RECTL rs = to_rectl(op.src_rect);
   POINTL morg{op.mask_origin.x, op.mask_origin.y};
+  COLORADJUSTMENT ca = op.color_adjust;
+  if (ca.caSize != sizeof(COLORADJUSTMENT)) ca = DcAttributes{}.color_adjust;
   return simple_blit(
       t, clip, dst,
       [&](EngClip &c) {
         if (!hooked(t, HOOK_PLGBLT)) return false;
         auto fn = driver_fn<PFN_DrvPlgBlt>(*t.printer, INDEX_DrvPlgBlt);
-        return fn && fn(t.so, ssrc.so, smask ? smask->so : nullptr, &c.co, &xl->xo, nullptr, nullptr, pts, &rs,
+        return fn && fn(t.so, ssrc.so, smask ? smask->so : nullptr, &c.co, &xl->xo, &ca, nullptr, pts, &rs,
                         smask ? &morg : nullptr, COLORONCOLOR);
       },
       [&](DrawTarget &tt, SURFOBJ *so, CLIPOBJ *co, int32_t ox, int32_t oy) {
@@ -1029,7 +1034,7 @@ bool exec(DrawTarget &t, const PlgOp &op) {
           xl2 = source_xlate(probe, src);
           px = &xl2->xo;
         }
-        return EngPlgBlt(so, ssrc.so, smask ? smask->so : nullptr, co, px, nullptr, nullptr, p2, &rs,
+        return EngPlgBlt(so, ssrc.so, smask ? smask->so : nullptr, co, px, &ca, nullptr, p2, &rs,
                          smask ? &morg : nullptr, COLORONCOLOR) != FALSE;
       },
       false);

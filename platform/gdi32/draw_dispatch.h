@@ -163,6 +163,7 @@ struct StretchOp {
   raster::Point brush_org;
   uint32_t rop4 = 0xCCCC;
   raster::Region clip;
+  COLORADJUSTMENT color_adjust{};  // the DC's when the operation was made
 };
 
 struct PlgOp {
@@ -172,6 +173,7 @@ struct PlgOp {
   std::shared_ptr<raster::Bitmap> mask;
   raster::Point mask_origin;
   raster::Region clip;
+  COLORADJUSTMENT color_adjust{};
 };
 
 struct TransparentOp {

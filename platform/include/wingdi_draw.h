@@ -103,6 +103,46 @@ WINGDIAPI BOOL WINAPI PaintRgn(HDC dc, HRGN rgn);
 WINGDIAPI BOOL WINAPI FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h);
 WINGDIAPI BOOL WINAPI InvertRgn(HDC dc, HRGN rgn);
 
+// ---- Colour adjustment of stretched images (kept per DC, handed to the stretch hooks) ----
+typedef struct tagCOLORADJUSTMENT {
+  WORD caSize;  // sizeof(COLORADJUSTMENT)
+  WORD caFlags;
+  WORD caIlluminantIndex;
+  WORD caRedGamma;
+  WORD caGreenGamma;
+  WORD caBlueGamma;
+  WORD caReferenceBlack;
+  WORD caReferenceWhite;
+  SHORT caContrast;
+  SHORT caBrightness;
+  SHORT caColorfulness;
+  SHORT caRedGreenTint;
+} COLORADJUSTMENT, *PCOLORADJUSTMENT, *LPCOLORADJUSTMENT;
+static_assert(sizeof(COLORADJUSTMENT) == 24, "COLORADJUSTMENT is 24 bytes");
+static_assert(offsetof(COLORADJUSTMENT, caContrast) == 16, "COLORADJUSTMENT.caContrast offset");
+#define CA_NEGATIVE 0x0001
+#define CA_LOG_FILTER 0x0002
+#define ILLUMINANT_DEVICE_DEFAULT 0
+#define ILLUMINANT_A 1
+#define ILLUMINANT_B 2
+#define ILLUMINANT_C 3
+#define ILLUMINANT_D50 4
+#define ILLUMINANT_D55 5
+#define ILLUMINANT_D65 6
+#define ILLUMINANT_D75 7
+#define ILLUMINANT_F2 8
+#define ILLUMINANT_MAX_INDEX ILLUMINANT_F2
+#define RGB_GAMMA_MIN 2500
+#define RGB_GAMMA_MAX 65000
+#define REFERENCE_WHITE_MIN 6000
+#define REFERENCE_WHITE_MAX 10000
+#define REFERENCE_BLACK_MIN 0
+#define REFERENCE_BLACK_MAX 4000
+#define COLOR_ADJ_MIN -100
+#define COLOR_ADJ_MAX 100
+WINGDIAPI BOOL WINAPI GetColorAdjustment(HDC dc, LPCOLORADJUSTMENT ca);
+WINGDIAPI BOOL WINAPI SetColorAdjustment(HDC dc, const COLORADJUSTMENT *ca);
+
 // ---- Blits ----
 WINGDIAPI BOOL WINAPI PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 WINGDIAPI BOOL WINAPI BitBlt(HDC dc, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop);

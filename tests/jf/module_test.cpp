@@ -23,8 +23,11 @@ TEST(JfTables, MergedTableSlotBySlot) {
   EXPECT_EQ(merged.apfn[SLOT_EVALUATEDEPENDENCIES], pcl.apfn[SLOT_EVALUATEDEPENDENCIES]);
   EXPECT_EQ(merged.apfn[SLOT_ISORDINARYJOB], pcl.apfn[SLOT_ISORDINARYJOB]);
   for (int m : {50, 56, 57, 60}) EXPECT_EQ(merged.apfn[m], nullptr) << m;
-  // The drawing hooks are empty until the drawing recorders exist.
-  for (int m : {6, 20, 22, 23, 24, 26, 27, 28, 52, 59}) EXPECT_EQ(merged.apfn[m], nullptr) << m;
+  // Every drawing hook is the recorder's own.
+  for (int m : {6, 20, 22, 23, 24, 26, 27, 28, 52, 59}) {
+    EXPECT_NE(merged.apfn[m], nullptr) << m;
+    EXPECT_NE(merged.apfn[m], pcl.apfn[m]) << m;
+  }
   for (int m : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19, 21, 25, 30}) EXPECT_NE(merged.apfn[m], nullptr) << m;
   EXPECT_EQ(merged.lValue, 77);
 }

@@ -223,6 +223,90 @@ TEST_F(DrawDriverTest, StretchesGoToTheStretchHooks) {
   Close(dc);
 }
 
+std::string CaHex(const COLORADJUSTMENT &ca) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  const BYTE *p = reinterpret_cast<const BYTE *>(&ca);
+  for (size_t i = 0; i < sizeof ca; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
+TEST_F(DrawDriverTest, ColourAdjustmentReachesTheStretchHooksAndSurvivesSaveDC) {
+  HDC dc = Open("");
+  ASSERT_NE(dc, nullptr);
+  COLORADJUSTMENT def{};
+  ASSERT_TRUE(GetColorAdjustment(dc, &def));
+  EXPECT_EQ(def.caSize, sizeof(COLORADJUSTMENT));
+  EXPECT_EQ(def.caRedGamma, 10000);
+  EXPECT_EQ(def.caReferenceWhite, 10000);
+  EXPECT_EQ(def.caContrast, 0);
+  COLORADJUSTMENT mine = def;
+  mine.caFlags = CA_NEGATIVE;
+  mine.caIlluminantIndex = ILLUMINANT_D65;
+  mine.caRedGamma = 20000;
+  mine.caReferenceBlack = 300;
+  mine.caContrast = -40;
+  mine.caRedGreenTint = 17;
+  ASSERT_TRUE(SetColorAdjustment(dc, &mine));
+  const int saved = SaveDC(dc);
+  COLORADJUSTMENT other = def;
+  other.caBrightness = 99;
+  ASSERT_TRUE(SetColorAdjustment(dc, &other));
+  ASSERT_TRUE(RestoreDC(dc, saved));
+  COLORADJUSTMENT back{};
+  ASSERT_TRUE(GetColorAdjustment(dc, &back));
+  EXPECT_EQ(CaHex(back), CaHex(mine)) << "restored with the DC";
+  MonoSource src(8, 4);
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 16, 8, src.dc, 0, 0, 8, 4, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 16, 8, src.dc, 0, 0, 8, 4, SRCAND));
+  auto s = Calls("DrvStretchBlt ");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Field(s[0], "ca"), CaHex(mine));
+  auto r = Calls("DrvStretchBltROP");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(Field(r[0], "ca"), CaHex(mine));
+  Close(dc);
+}
+
+TEST(ColourAdjustment, BadRecordsAreRefused) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  COLORADJUSTMENT good{};
+  ASSERT_TRUE(GetColorAdjustment(dc, &good));
+  struct Case {
+    const char *what;
+    void (*spoil)(COLORADJUSTMENT *);
+  } cases[] = {
+      {"size", [](COLORADJUSTMENT *c) { c->caSize = 20; }},
+      {"flags", [](COLORADJUSTMENT *c) { c->caFlags = 4; }},
+      {"illuminant", [](COLORADJUSTMENT *c) { c->caIlluminantIndex = ILLUMINANT_MAX_INDEX + 1; }},
+      {"gamma low", [](COLORADJUSTMENT *c) { c->caGreenGamma = RGB_GAMMA_MIN - 1; }},
+      {"gamma high", [](COLORADJUSTMENT *c) { c->caBlueGamma = RGB_GAMMA_MAX + 1; }},
+      {"black", [](COLORADJUSTMENT *c) { c->caReferenceBlack = REFERENCE_BLACK_MAX + 1; }},
+      {"white", [](COLORADJUSTMENT *c) { c->caReferenceWhite = REFERENCE_WHITE_MIN - 1; }},
+      {"contrast", [](COLORADJUSTMENT *c) { c->caContrast = 101; }},
+      {"brightness", [](COLORADJUSTMENT *c) { c->caBrightness = -101; }},
+      {"colourfulness", [](COLORADJUSTMENT *c) { c->caColorfulness = 101; }},
+      {"tint", [](COLORADJUSTMENT *c) { c->caRedGreenTint = -101; }},
+  };
+  for (const Case &c : cases) {
+    COLORADJUSTMENT bad = good;
+    c.spoil(&bad);
+    SetLastError(0);
+    EXPECT_FALSE(SetColorAdjustment(dc, &bad)) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+  }
+  EXPECT_FALSE(SetColorAdjustment(dc, nullptr));
+  EXPECT_FALSE(GetColorAdjustment(dc, nullptr));
+  COLORADJUSTMENT still{};
+  ASSERT_TRUE(GetColorAdjustment(dc, &still));
+  EXPECT_EQ(std::memcmp(&still, &good, sizeof good), 0) << "a refused record changes nothing";
+  DeleteDC(dc);
+}
+
 TEST_F(DrawDriverTest, GeometricPenCarriesItsTransform) {
   HDC dc = Open("");
   ASSERT_NE(dc, nullptr);

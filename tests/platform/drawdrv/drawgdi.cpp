@@ -22,6 +22,7 @@
 //                      ditheranswer=N (default 2, DCR_HALFTONE); for DCR_DRIVER it fills the
 //                      cell with vertical stripes, ink on even columns
 //     style=X/Y/D      GDIINFO xStyleStep, yStyleStep, denStyleStep (default 0/0/0)
+//     dpi=N            the device's resolution (default 100)
 #include <windows.h>
 #include <winddi.h>
 
@@ -244,18 +245,21 @@ DHPDEV APIENTRY DEnablePDEV(DEVMODEW *, LPWSTR, ULONG cpat, HSURF *patterns, ULO
   std::memset(gi, 0, sizeof *gi);
   gi->ulVersion = 0x500;
   gi->ulTechnology = DT_RASPRINTER;
-  gi->ulHorzSize = static_cast<ULONG>(-(p->width * 254));
-  gi->ulVertSize = static_cast<ULONG>(-(p->height * 254));
+  LONG dpi = 100;
+  if (control("dpi", &v)) dpi = std::max(1, std::atoi(v.c_str()));
+  // Micrometres, negative: the page is width / dpi inches wide.
+  gi->ulHorzSize = static_cast<ULONG>(-static_cast<LONG>(static_cast<long long>(p->width) * 25400 / dpi));
+  gi->ulVertSize = static_cast<ULONG>(-static_cast<LONG>(static_cast<long long>(p->height) * 25400 / dpi));
   gi->ulHorzRes = static_cast<ULONG>(p->width);
   gi->ulVertRes = static_cast<ULONG>(p->height);
   gi->cBitsPixel = p->format == BMF_24BPP ? 24 : 1;
   gi->cPlanes = 1;
   gi->ulNumColors = p->format == BMF_24BPP ? 0xFFFFFF : 2;
-  gi->ulLogPixelsX = gi->ulLogPixelsY = 100;
+  gi->ulLogPixelsX = gi->ulLogPixelsY = static_cast<ULONG>(dpi);
   gi->ulAspectX = gi->ulAspectY = 100;
   gi->ulAspectXY = 141;
   gi->szlPhysSize = {p->width, p->height};
-  gi->ulDevicePelsDPI = 100;
+  gi->ulDevicePelsDPI = static_cast<ULONG>(dpi);
   if (control("style", &v)) {
     int sx = 0, sy = 0, den = 0;
     std::sscanf(v.c_str(), "%d/%d/%d", &sx, &sy, &den);
@@ -473,11 +477,24 @@ BOOL APIENTRY DCopyBits(SURFOBJ *dst, SURFOBJ *src, CLIPOBJ *pco, XLATEOBJ *xlo,
   return has_bits(dst) ? EngCopyBits(dst, src, pco, xlo, r, sp) : TRUE;
 }
 
+// A colour adjustment as its 24 bytes in hex, or "null".
+std::string ca_desc(const COLORADJUSTMENT *ca) {
+  if (!ca) return "null";
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  const BYTE *p = reinterpret_cast<const BYTE *>(ca);
+  for (size_t i = 0; i < sizeof(COLORADJUSTMENT); ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
 BOOL APIENTRY DStretchBlt(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ *pco, XLATEOBJ *xlo,
                           COLORADJUSTMENT *ca, POINTL *ht, RECTL *rd, RECTL *rs, POINTL *mp, ULONG mode) {
   log_line("DrvStretchBlt dst=" + rect(*rd) + " srcr=" + rect(*rs) + " " + surf_desc("src", src) + " " +
            surf_desc("mask", mask) + " " + clip_desc(pco) + " " + xlate_desc(xlo) + " ht=" + pt(ht) +
-           " mode=" + std::to_string(mode));
+           " mode=" + std::to_string(mode) + " ca=" + ca_desc(ca));
   if (refused(dst, "StretchBlt")) return FALSE;
   return engine_draws(dst) ? EngStretchBlt(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode) : TRUE;
 }
@@ -487,7 +504,7 @@ BOOL APIENTRY DStretchBltROP(SURFOBJ *dst, SURFOBJ *src, SURFOBJ *mask, CLIPOBJ 
                              BRUSHOBJ *pbo, DWORD rop4) {
   log_line("DrvStretchBltROP dst=" + rect(*rd) + " srcr=" + rect(*rs) + " " + surf_desc("src", src) + " " +
            clip_desc(pco) + " mode=" + std::to_string(mode) + " rop4=" + hex(rop4) + " " +
-           (pbo ? brush_desc(pbo) : std::string("brush=null")));
+           (pbo ? brush_desc(pbo) : std::string("brush=null")) + " ca=" + ca_desc(ca));
   if (refused(dst, "StretchBltROP")) return FALSE;
   return engine_draws(dst) ? EngStretchBltROP(dst, src, mask, pco, xlo, ca, ht, rd, rs, mp, mode, pbo, rop4) : TRUE;
 }
@@ -534,6 +551,21 @@ BOOL APIENTRY DTextOut(SURFOBJ *dst, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, 
                   " org=" + pt(org) + " mix=" + hex(mix) + " font=" + (pfo ? "set" : "null");
   if (fore) s += " forecolor=" + hex(BRUSHOBJ_ulGetBrushColor(fore));
   if (back) s += " opaquecolor=" + hex(BRUSHOBJ_ulGetBrushColor(back));
+  // The string: its source characters (UTF-16 units in hex), the first glyph's position and
+  // the fixed increment, and the font's realisation and face.
+  if (pstro) {
+    std::string chars;
+    for (ULONG i = 0; pstro->pwszOrg && i < pstro->cGlyphs; ++i)
+      chars += (i ? "." : "") + hex(static_cast<ULONG>(pstro->pwszOrg[i]));
+    s += " chars=" + (chars.empty() ? std::string("none") : chars);
+    STROBJ_vEnumStart(pstro);
+    ULONG c = 0;
+    GLYPHPOS *gp = nullptr;
+    STROBJ_bEnum(pstro, &c, &gp);
+    s += " first=" + (c && gp ? pt(&gp->ptl) : std::string("none")) + " inc=" + std::to_string(pstro->ulCharInc);
+    STROBJ_vEnumStart(pstro);
+  }
+  if (pfo) s += " fontuniq=" + std::to_string(pfo->iUniq);
   log_line(s);
   if (refused(dst, "TextOut")) return FALSE;
   return has_bits(dst) ? EngTextOut(dst, pstro, pfo, pco, extra, opaque, fore, back, org, mix) : TRUE;

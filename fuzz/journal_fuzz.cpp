@@ -1,0 +1,83 @@
+// Journal files as the journal player is handed them: the input is the file. The journal
+// codec's reader finds the journal by its trailer and reads the header, the directory, the
+// bitmap-length table and the job-finish record; every page is then walked record by record
+// with the drawing records' fixed layouts decoded by the codec and their coded parts (bitmap
+// tiles, packed rows, paths) by the format's reference reader of the test support.
+#include <platform_test.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "journal.h"
+#include "journal_decode.h"
+#include "printjob.h"
+
+namespace {
+
+// Seeds: the sample document and a page of text recorded 4-up by the installed package, and
+// the sample's journal cut short.
+void WriteSeeds() {
+  if (!fuzz::InstallPackagePrinter()) {
+    std::fprintf(stderr, "journal_fuzz seeds: the package could not be installed\n");
+    return;
+  }
+  static std::vector<std::vector<uint8_t>> journals;
+  plattest::SetCreateProcessHook([](const plattest::ProcessStart &s, DWORD *) {
+    const std::u16string &line = s.command_line;
+    const size_t j = line.find(u"-j\"");
+    if (j == std::u16string::npos) return true;
+    const std::u16string name = line.substr(j + 3, line.find(u'"', j + 3) - j - 3);
+    std::string posix;
+    if (plattest::MapToPosix(name, posix, nullptr)) {
+      journals.push_back(fuzz::ReadBytes(posix));
+      DeleteFileW(name.c_str());
+    }
+    return true;
+  });
+  printdoc::Options o;
+  o.sample = true;
+  o.settings = {{"iMultiImage", 2}};
+  o.resolution = 300;
+  printdoc::Result r;
+  std::string error;
+  if (!printdoc::Print(o, &r, &error)) std::fprintf(stderr, "journal_fuzz seeds: %s\n", error.c_str());
+  plattest::SetCreateProcessHook(nullptr);
+  for (size_t i = 0; i < journals.size(); ++i) {
+    const std::vector<uint8_t> &j = journals[i];
+    fuzz::WriteSeed("sample" + std::to_string(i), j);
+    fuzz::WriteSeed("sample-cut" + std::to_string(i), std::vector<uint8_t>(j.begin(), j.begin() + j.size() / 2));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fuzz::ScratchMachine();
+  fuzz::SeedsAndExit(WriteSeeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  JNLREADER r;
+  if (JnlOpen(data, size, &r) != JNL_OK) return 0;
+  DOCHEADREC head;
+  JnlReadDocHead(r, &head);
+  std::vector<JNLDIRENTRY> directory;
+  const bool pages = JnlReadDirectory(r, &directory) == JNL_OK;
+  JOBFINISHREC finish;
+  JnlReadJobFinish(r, &finish);
+  std::vector<DWORD> lengths;
+  JnlReadBitmapTable(r, &lengths);
+  // The escapes at the start of every page, as the player replays them.
+  for (size_t i = 0; pages && i < directory.size(); ++i) {
+    DWORD at = directory[i].entry.dwStart, next = 0;
+    JNLESCAPE e;
+    for (int k = 0; k < 64 && JnlReadEscape(r, at, &e, &next) == JNL_OK; ++k) at = next;
+  }
+  jnltest::Journal j;
+  std::string error;
+  jnltest::ReadJournal(std::vector<BYTE>(data, data + size), &j, &error);
+  return 0;
+}
