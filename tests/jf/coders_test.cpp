@@ -277,6 +277,30 @@ TEST_F(Coders, RandomBitmapsRoundTripEveryDepth) {
   }
 }
 
+TEST_F(Coders, TheReaderRefusesBitmapsTheirDataCannotHold) {
+  struct Case {
+    LONG width, height;
+    WORD bpp;
+    Bytes data;
+  } cases[] = {
+      {1 << 20, 1 << 20, 32, Bytes(64, 0)},  // rows the bytes cannot hold, refused unallocated
+      {8, 3, 8, {0x07, 1, 2, 3, 4, 5, 6, 7, 8}},  // a packed row short of its tile rows
+      {8, 1, 8, {0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // a literal run past its row
+      {4, 1, 24, {0x00, 1, 0x00}},  // a raw item past its bytes
+      {2, 1, 8, {0x01, 1, 2, 0xAA}},  // bytes after the last tile
+  };
+  for (const Case &c : cases) {
+    JNLBITMAP h;
+    h.lWidth = c.width;
+    h.lHeight = c.height;
+    h.wBpp = c.bpp;
+    jnltest::Bitmap bm;
+    std::string error;
+    EXPECT_FALSE(jnltest::DecodeBitmapData(h, c.data.data(), c.data.size(), &bm, &error)) << c.width;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST_F(Coders, TileLayoutOfAWideMonochromeBitmap) {
   // 600 one-bit pixels: two tiles per band (512 and 88 pixels); every row of one value packs
   // as a repeat, so the band's rows show as 64-byte and 11-byte repeats in that order.

@@ -157,8 +157,14 @@ bool DecodeBitmapData(const JNLBITMAP &h, const BYTE *d, size_t n, Bitmap *out, 
   if (rows > 1 << 20) return fail(0, "height");
   const size_t width = static_cast<size_t>(h.lWidth);
   const size_t rowBytes = (width * bpp + 7) / 8;
-  out->rows.assign(static_cast<size_t>(rows), std::vector<BYTE>(rowBytes, 0));
   const size_t tile = bpp == 1 ? 512 : 256;
+  // Every row of every tile takes at least one byte (raw rows all of theirs): a header that
+  // promises more rows than the data can hold is refused before anything is allocated.
+  const unsigned long long tiles = (width + tile - 1) / tile;
+  const unsigned long long least = bpp == 16 || bpp == 32 ? static_cast<unsigned long long>(rows) * rowBytes
+                                                          : static_cast<unsigned long long>(rows) * tiles;
+  if (least > n) return fail(0, "more rows than data");
+  out->rows.assign(static_cast<size_t>(rows), std::vector<BYTE>(rowBytes, 0));
   size_t at = 0;
   for (size_t band = 0; band < static_cast<size_t>(rows); band += tile) {
     const size_t bandRows = std::min(tile, static_cast<size_t>(rows) - band);
