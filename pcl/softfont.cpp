@@ -255,6 +255,9 @@ void pdlChargeSoftFontHeader(PDEV *pdev, SOFTFONT *sf, LONG headerBytes, LONG wh
 void pdlSetDownloadData(PDEV *pdev, SOFTFONT *sf) { pdlSetOutputDataType(pdev, sf && !sf->fTemporary); }
 void pdlSetOrdinaryData(PDEV *pdev) { pdlSetOutputDataType(pdev, FALSE); }
 
+void pdlReleaseSoftFont(PDEV *pdev, SOFTFONT *sf) {
+  if (sf) Release(pdev, sf, false);
+}
 void pdlReleaseSoftFonts(PDEV *pdev, BOOL all) { ReleaseWhere(pdev, all, true); }
 void pdlForgetSoftFonts(PDEV *pdev, BOOL all) { ReleaseWhere(pdev, all, false); }
 

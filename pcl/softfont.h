@@ -45,6 +45,8 @@ struct SOFTFONT {
   BYTE *pbGlyphs;              // one bit per glyph: downloaded
   BYTE *pbFonts;               // one bit per PCL font: header downloaded
   SOFTFONT *pNext;
+  HGLYPH *phgAll;              // bitmap fonts: GDI's handles in ascending order (glyph g is the g-th)
+  ULONG cHandles;
 };
 
 // The PCL font id of the k-th PCL font of a soft font.
@@ -72,6 +74,8 @@ void pdlSetOrdinaryData(PDEV *pdev);
 // Releases every font (all) or the temporary ones, with printer deletes; forgets the current
 // PCL and HP-GL/2 fonts.
 void pdlReleaseSoftFonts(PDEV *pdev, BOOL all);
+// Releases one font without printer deletes (one that never reached the printer).
+void pdlReleaseSoftFont(PDEV *pdev, SOFTFONT *sf);
 // The same without printer deletes (the printer has forgotten them or the job is over).
 void pdlForgetSoftFonts(PDEV *pdev, BOOL all);
 // Deletes a font's downloaded PCL fonts from the printer without releasing the font.

@@ -21,12 +21,6 @@ void MarkPage(PDEV *pdev, LONG page) { pdev->abUnicodePages[page / 8] |= static_
 
 LONG pdlUnicodePageSetValue(LONG page) { return 1536 + kPageLetters[page % 20] + (page / 20) * 32; }
 
-void pdlFlushTextRun(PDEV *pdev) {
-  // Text output collects runs; until it does, there is never one to end.
-  if (pdev->textRun.cRunBytes == 0) return;
-  pdev->textRun.cRunBytes = 0;
-}
-
 void pdlSelectSymbolSetComponent(PDEV *pdev, const BYTE *component, BOOL hpgl) {
   if (!component) return;
   WORD number;

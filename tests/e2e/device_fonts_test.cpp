@@ -1,8 +1,7 @@
 // The printer's device fonts as an application sees them through GDI, with the real stack:
 // the families of the font-resource module listed as device fonts, and the widths GDI answers
-// equal to the module's own, rescaled to the job's resolution. GDI is offered the font table
-// here (VARKO_OFFER_DEVICE_FONTS), as text output will offer it; without the offer, and with
-// the device-font setting off, no device font is listed.
+// equal to the module's own, rescaled to the job's resolution. With the device-font setting
+// off no device font is listed.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -18,7 +17,6 @@ namespace {
 class DeviceFontsGdi : public e2etest::PrinterTest {
  protected:
   void SetUp() override {
-    setenv("VARKO_OFFER_DEVICE_FONTS", "1", 1);
     PrinterTest::SetUp();
     fonts_ = LoadLibraryW(plattest::MapToWindows(printdoc::DriverDirectory() + "/VARKO5X.DLL").c_str());
     ASSERT_NE(fonts_, nullptr);
@@ -28,7 +26,6 @@ class DeviceFontsGdi : public e2etest::PrinterTest {
     for (HFONT f : fontsMade_) DeleteObject(f);
     if (fonts_) FreeLibrary(fonts_);
     PrinterTest::TearDown();
-    unsetenv("VARKO_OFFER_DEVICE_FONTS");
   }
   HDC Dc(const printdoc::Options &o) {
     std::vector<BYTE> dm;

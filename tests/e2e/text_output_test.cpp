@@ -1,0 +1,195 @@
+// Text as printer text through the whole stack: strings in the printer's resident fonts go as
+// PCL text selected by the font's selection string, TrueType strings as downloaded soft fonts,
+// and a decoder of the stream reads the characters back at the positions GDI drew them. Glyphs
+// downloaded as bitmaps, put back on a page at the decoded positions, are exactly the ink GDI
+// draws for the same text; in raster render mode the text follows the band raster.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "e2e_page.h"
+#include "pcl_raster_decode.h"
+#include "pcl_text_decode.h"
+#include "pcl_tokens.h"
+
+namespace {
+
+class TextOutput : public e2etest::PrinterTest {
+ protected:
+  TextOutput() : PrinterTest(nullptr) {}
+
+  void SetUp() override {
+    PrinterTest::SetUp();
+    options_.output = root() + "/job.prn";
+    options_.settings.push_back({"iGraphicsMode", 1});  // vector render mode
+  }
+
+  std::string Print(const std::function<void(HDC)> &draw) {
+    const e2etest::PrintedJob job = e2etest::PrintPage(options_, u"Text", draw);
+    EXPECT_TRUE(job.ok) << job.error;
+    cx_ = job.cx;
+    cy_ = job.cy;
+    return job.bytes;
+  }
+
+  static void Draw(HDC dc, const char16_t *face, int height, int weight, int x, int y, const std::u16string &text,
+                   int escapement = 0) {
+    HFONT font = CreateFontW(height, 0, escapement, escapement, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+
+  // The bitmap characters of the decoded items put on a page of the printable area.
+  pcltest::InkBitmap Render(const pcltext::Decoded &d) {
+    pcltest::InkBitmap page(cx_, cy_);
+    for (const pcltext::TextItem &it : d.items) {
+      auto f = d.fonts.find(it.softFontId);
+      if (f == d.fonts.end() || f->second.format != 20) {
+        ADD_FAILURE() << "text not in a bitmap soft font: " << pcltext::Text(it);
+        continue;
+      }
+      long x = it.x;
+      for (int code : it.codes) {
+        auto c = f->second.chars.find(code);
+        if (c == f->second.chars.end()) {
+          ADD_FAILURE() << "code " << code << " not defined";
+          continue;
+        }
+        const pcltext::Character &ch = c->second;
+        const int cb = (ch.width + 7) / 8;
+        for (int r = 0; r < ch.height; ++r)
+          for (int k = 0; k < ch.width; ++k)
+            if (ch.rows[static_cast<size_t>(r * cb + k / 8)] & (0x80 >> (k % 8))) {
+              const long px = x + ch.left + k, py = it.y - ch.top + r;
+              if (px >= 0 && py >= 0 && px < cx_ && py < cy_) page.Set(static_cast<int>(px), static_cast<int>(py));
+            }
+        x += ch.deltaX / 4;
+      }
+    }
+    return page;
+  }
+
+  printdoc::Options options_;
+  int cx_ = 0, cy_ = 0;
+};
+
+TEST_F(TextOutput, ResidentFontsGoAsPclTextWithTheirSelection) {
+  struct Case {
+    const char16_t *face;
+    int points;
+    const char *selection;  // the font's selection string with the size put in
+    const char16_t *text;
+  };
+  const Case cases[] = {
+      {u"Courier", 10, "\x1b(s0p12.00h0s0b4099T", u"Monospaced, 10 points"},
+      {u"Courier", 12, "\x1b(s0p10.00h0s0b4099T", u"Twelve points"},
+      {u"Arial", 12, "\x1b(s1p12.00v0s0b16602T", u"Proportional Arial"},
+      {u"CG Times", 9, "\x1b(s1p9.00v0s0b4101T", u"Times at nine"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.points << " points");
+    const std::string out = Print([&](HDC dc) {
+      SetTextAlign(dc, TA_BASELINE);
+      Draw(dc, c.face, -MulDiv(c.points, 600, 72), FW_NORMAL, 300, 400, c.text);
+    });
+    const pcltext::Decoded d = pcltext::Decode(out);
+    ASSERT_EQ(d.items.size(), 1u) << "one run with one move";
+    const pcltext::TextItem &it = d.items[0];
+    EXPECT_EQ(pcltext::Text(it), std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(it.selection, [&] {
+      // the tokenizer splits the selection into its parameters
+      std::string s;
+      for (const pcltok::Token &t : pcltok::Tokenize(c.selection)) s += t.text;
+      return s;
+    }());
+    EXPECT_EQ(it.x, 300);
+    EXPECT_EQ(it.y, 400);
+    EXPECT_EQ(it.softFontId, -1);
+    EXPECT_EQ(d.rasterRows, 0u) << "no raster for text";
+  }
+}
+
+TEST_F(TextOutput, TrueTypeBitmapDownloadsPutBackAreTheInkGdiDraws) {
+  options_.trueType = DMTT_DOWNLOAD;  // bitmap soft fonts
+  auto draw = [](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    Draw(dc, u"Liberation Sans", -100, FW_NORMAL, 300, 400, u"Downloaded text");
+    Draw(dc, u"Liberation Serif", -60, FW_NORMAL, 300, 600, u"A second face, smaller");
+    Draw(dc, u"Liberation Sans", -100, FW_NORMAL, 300, 800, u"The first face again");
+  };
+  const std::string out = Print(draw);
+  const pcltext::Decoded d = pcltext::Decode(out);
+  EXPECT_EQ(d.rasterRows, 0u) << "no raster for text";
+  EXPECT_EQ(d.definedTwice, 0);
+  EXPECT_EQ(d.fonts.size(), 2u) << "one soft font per face and size";
+  // Each glyph goes once per job.
+  size_t chars = 0;
+  for (const auto &f : d.fonts) chars += f.second.chars.size();
+  size_t charEvents = 0;
+  for (const pcltext::FontEvent &e : d.events) charEvents += e.kind == pcltext::FontEvent::Char;
+  EXPECT_EQ(chars, charEvents);
+  const e2etest::InkPage drawn = e2etest::DrawInk(options_, draw);
+  ASSERT_TRUE(drawn.ok) << drawn.error;
+  ASSERT_GT(drawn.ink.InkCount(), 1000);
+  const pcltest::InkBitmap printed = Render(d);
+  EXPECT_TRUE(printed == drawn.ink) << "printed " << printed.InkCount() << " ink pixels, GDI drew "
+                                    << drawn.ink.InkCount();
+}
+
+TEST_F(TextOutput, AJobOfTextFileLinesHoldsNoRasterAndIsSmall) {
+  const std::string file = root() + "/lines.txt";
+  {
+    std::ofstream f(file);
+    for (int i = 0; i < 60; ++i) f << "Line " << i << " of monospaced text: the quick brown fox jumps over the dog.\n";
+  }
+  options_.files = {file};
+  printdoc::Result r;
+  std::string error;
+  ASSERT_TRUE(printdoc::Print(options_, &r, &error)) << error;
+  const std::string out = e2etest::ReadFile(options_.output);
+  const pcltext::Decoded d = pcltext::Decode(out);
+  EXPECT_EQ(d.rasterRows, 0u);
+  EXPECT_EQ(pcltok::Count(pcltok::Tokenize(out), pcltok::Kind::Pcl, "\x1b*r1A"), 0u);
+  // Each line starts a run at the left margin (a run with codes below 32 goes on as
+  // transparent print data), one line below the other.
+  std::vector<long> starts;
+  for (const pcltext::TextItem &it : d.items)
+    if (it.x == d.items[0].x) starts.push_back(it.y);
+  ASSERT_EQ(starts.size(), 60u);
+  for (size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]);
+  EXPECT_LT(out.size(), 32000u) << "a page of text and its glyphs is a few kilobytes";
+}
+
+TEST_F(TextOutput, InRasterModeTheTextFollowsItsBand) {
+  options_.settings = {{"iGraphicsMode", 0}};
+  auto draw = [](HDC dc) {
+    HBRUSH grey = CreateSolidBrush(RGB(0, 0, 0));
+    RECT r{250, 3000, 2000, 3100};
+    FillRect(dc, &r, grey);
+    DeleteObject(grey);
+    SetTextAlign(dc, TA_BASELINE);
+    Draw(dc, u"Courier", -100, FW_NORMAL, 300, 3050, u"Text over a bar, far down the page");
+  };
+  const std::string out = Print(draw);
+  const pcltext::Decoded d = pcltext::Decode(out);
+  ASSERT_EQ(d.items.size(), 1u);
+  EXPECT_EQ(d.items[0].x, 300);
+  EXPECT_EQ(d.items[0].y, 3050) << "the band offset is applied";
+  const auto tokens = pcltok::Tokenize(out);
+  long text = -1, raster = -1;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == pcltok::Kind::Text && tokens[i].text.find("Text over") == 0) text = static_cast<long>(i);
+    if (tokens[i].kind == pcltok::Kind::Pcl && tokens[i].text == "\x1b*r1A" && raster < 0) raster = static_cast<long>(i);
+  }
+  ASSERT_GE(text, 0);
+  ASSERT_GE(raster, 0);
+  EXPECT_GT(text, raster) << "the band's raster first, then its text";
+}
+
+}  // namespace
