@@ -49,6 +49,16 @@ struct SOFTFONT {
   ULONG cHandles;
 };
 
+// The downloaded bits: glyph g sent, header of PCL font k sent.
+inline bool pdlGlyphSent(const SOFTFONT *sf, ULONG g) { return g < sf->cGlyphs && ((sf->pbGlyphs[g / 8] >> (g % 8)) & 1); }
+inline void pdlMarkGlyphSent(SOFTFONT *sf, ULONG g) {
+  if (g < sf->cGlyphs) sf->pbGlyphs[g / 8] |= static_cast<BYTE>(1 << (g % 8));
+}
+inline bool pdlHeaderSent(const SOFTFONT *sf, ULONG k) { return k < sf->cFonts && ((sf->pbFonts[k / 8] >> (k % 8)) & 1); }
+inline void pdlMarkHeaderSent(SOFTFONT *sf, ULONG k) {
+  if (k < sf->cFonts) sf->pbFonts[k / 8] |= static_cast<BYTE>(1 << (k % 8));
+}
+
 // The PCL font id of the k-th PCL font of a soft font.
 inline LONG pdlSoftFontId(const SOFTFONT *sf, ULONG k) { return 16384 - (sf->iFirstId + static_cast<LONG>(k)); }
 

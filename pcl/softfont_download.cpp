@@ -26,14 +26,6 @@ void Be16(BYTE *p, LONG v) {
 
 LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
 
-bool GlyphBit(const SOFTFONT *sf, ULONG g) { return g < sf->cGlyphs && ((sf->pbGlyphs[g / 8] >> (g % 8)) & 1); }
-void SetGlyphBit(SOFTFONT *sf, ULONG g) {
-  if (g < sf->cGlyphs) sf->pbGlyphs[g / 8] |= static_cast<BYTE>(1 << (g % 8));
-}
-bool FontBit(const SOFTFONT *sf, ULONG k) { return k < sf->cFonts && ((sf->pbFonts[k / 8] >> (k % 8)) & 1); }
-void SetFontBit(SOFTFONT *sf, ULONG k) {
-  if (k < sf->cFonts) sf->pbFonts[k / 8] |= static_cast<BYTE>(1 << (k % 8));
-}
 
 // The fixed name of text-download headers.
 constexpr char kFontName[17] = "VARKO5 TEXTFONT ";
@@ -48,13 +40,18 @@ const BYTE *DefaultComponent(PDEV *pdev) {
   const BYTE *set = pdev->symbolSets.pDefault;
   return set ? pdlSymbolSetComponent(set, 0) : nullptr;
 }
-LONG DefaultSetNumber(PDEV *pdev) {
+
+}  // namespace
+
+LONG pdlDefaultSymbolSetNumber(PDEV *pdev) {
   const BYTE *c = DefaultComponent(pdev);
   if (!c) return 277;
   WORD n;
   memcpy(&n, c + 6, sizeof n);
   return n;
 }
+
+namespace {
 
 // The glyph number of a GDI handle in a bitmap font: its place among GDI's handles.
 LONG BitmapGlyph(const SOFTFONT *sf, HGLYPH hg) {
@@ -74,7 +71,7 @@ BOOL SendBitmapHeader(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf, ULONG k) {
   Be16(h + 8, Round(Transformed(tr, ifi->fwdMaxCharInc)));
   Be16(h + 10, Round(Transformed(tr, boxHeight)));
   h[13] = FixedPitch(ifi) ? 0 : 1;
-  Be16(h + 14, DefaultSetNumber(pdev));
+  Be16(h + 14, pdlDefaultSymbolSetNumber(pdev));
   Be16(h + 16, Round(4 * Transformed(tr, ifi->fwdAveCharWidth)));
   Be16(h + 18, Round(Transformed(tr, boxHeight)));
   const LONG xh = Round(Transformed(tr, ifi->fwdXHeight));
@@ -92,7 +89,7 @@ BOOL SendBitmapHeader(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf, ULONG k) {
   pdlWriteEscape(pdev, "*cD", id);
   pdlWriteFormat(pdev, LANG_PCL, "\x1b)s%dW", 68);
   pdlOutput(pdev, LANG_PCL, h, sizeof h);
-  SetFontBit(sf, k);
+  pdlMarkHeaderSent(sf, k);
   pdev->textRun.dwFontPCL = 0;
   return !(pdev->dwFlags & PDEV_FLAG_WRITEFAILED);
 }
@@ -163,7 +160,7 @@ BOOL DownloadBitmapGlyph(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf, HGLYPH hg, UL
   const LONG w = gb->sizlBitmap.cx, h = gb->sizlBitmap.cy;
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return FALSE;
   const ULONG k = g / SOFTFONT_GLYPHS_PER_FONT;
-  if (!FontBit(sf, k) && !SendBitmapHeader(pdev, tr, sf, k)) return FALSE;
+  if (!pdlHeaderSent(sf, k) && !SendBitmapHeader(pdev, tr, sf, k)) return FALSE;
   const DWORD cbRow = static_cast<DWORD>((w + 7) / 8);
   const DWORD raw = cbRow * static_cast<DWORD>(h);
   // Class 2 when the model asks for it and it is not longer.
@@ -215,8 +212,8 @@ BOOL DownloadStringGlyphs(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf) {
   auto one = [&](const GLYPHPOS &gp, WCHAR ch) {
     if (sf->flags & SOFTFONT_BITMAP) {
       const LONG g = BitmapGlyph(sf, gp.hg);
-      if (g < 0 || GlyphBit(sf, static_cast<ULONG>(g))) return;
-      if (DownloadBitmapGlyph(pdev, tr, sf, gp.hg, static_cast<ULONG>(g))) SetGlyphBit(sf, static_cast<ULONG>(g));
+      if (g < 0 || pdlGlyphSent(sf, static_cast<ULONG>(g))) return;
+      if (DownloadBitmapGlyph(pdev, tr, sf, gp.hg, static_cast<ULONG>(g))) pdlMarkGlyphSent(sf, static_cast<ULONG>(g));
     } else {
       pdlDownloadTrueTypeGlyph(pdev, tr, sf, gp.hg, ch);
     }
@@ -332,7 +329,7 @@ BOOL pdlOutputSoftFontGlyph(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp, WCHA
   LONG g;
   if (sf->flags & SOFTFONT_BITMAP) g = BitmapGlyph(sf, gp.hg);
   else g = pdlTrueTypeGlyphIndex(sf, gp.hg, character);
-  if (g < 0 || !GlyphBit(sf, static_cast<ULONG>(g))) {
+  if (g < 0 || !pdlGlyphSent(sf, static_cast<ULONG>(g))) {
     // Not in the printer: drawn as graphics in its place (a space needs nothing).
     pdlFlushTextRun(pdev);
     if (g >= 0 && g == sf->iSpaceGlyph) return TRUE;

@@ -20,6 +20,10 @@ BOOL pdlDownloadTextGlyphs(PDEV *pdev, FONTOBJ *pfo, STROBJ *pstro, TEXTRECORD *
 void pdlSelectSoftFontPCL(PDEV *pdev, SOFTFONT *sf, ULONG glyph);
 void pdlSelectSoftFontHPGL(PDEV *pdev, SOFTFONT *sf, ULONG glyph);
 
+// The number of the default symbol set's first component (the symbol set of soft fonts that
+// are not Unicode-mapped); 277 (Roman-8) without one.
+LONG pdlDefaultSymbolSetNumber(PDEV *pdev);
+
 // Class-2 encoding of a glyph bitmap (rows of cbRow bytes, width in pixels): per row not yet
 // covered a count of following identical rows, then alternating runs of 0 and 1 pixels
 // starting with 0, runs above 255 as 255, 0, rest. Bytes written, 0 when past `limit`.

@@ -267,11 +267,17 @@ void pdlAddTextChar(PDEV *pdev, TEXTRECORD *tr, ULONG c, POINTL position, double
     }
   }
   const LONG bytes = (t.iByteMode == 1 || (t.iByteMode == 2 && c >= 256)) ? 2 : 1;
-  const bool moved = t.cRunBytes > 0 && (position.x != t.ptExpected.x || position.y != t.ptExpected.y);
+  // A character that the printer would place a dot or more away from where GDI put it starts a
+  // new run (the printer's advances differ from GDI's by fractions of a dot).
+  const auto away = [](LONG at, LONG expected, LONG fraction) {
+    const long long d = static_cast<long long>(at) * 100 - (static_cast<long long>(expected) * 100 + fraction);
+    return d >= 100 || d <= -100;
+  };
+  const bool moved = t.cRunBytes > 0 && (away(position.x, t.ptExpected.x, t.lFracX) || away(position.y, t.ptExpected.y, t.lFracY));
   const bool alone = t.cRunBytes > 0 && label && t.fDirSet && t.iDirRun != 0 && t.iDirRise != 0;
   if (t.cRunBytes + bytes > TEXT_RUN_LIMIT || moved || alone) pdlFlushTextRun(pdev);
   const BYTE low = static_cast<BYTE>(c);
-  if ((low & 0x7F) < 32 && (bytes == 1 || true)) {
+  if ((low & 0x7F) < 32) {
     const LONG want = label ? TEXTMODE_LABEL_ETX : TEXTMODE_PCL_CONTROL;
     if (t.iMode != want) {
       pdlFlushTextRun(pdev);
@@ -298,13 +304,15 @@ void pdlAddTextChar(PDEV *pdev, TEXTRECORD *tr, ULONG c, POINTL position, double
     const double len = TransformLength(tr, 1, 0);
     if (len > 0) TransformPoint(tr, advance / len, 0, &ex, &ey);
   }
-  const LONG hx = Round(ex * 100) + t.lFracX, hy = Round(ey * 100) + t.lFracY;
-  const LONG wholeX = hx >= 0 ? (hx + 50) / 100 : -((-hx + 50) / 100);
-  const LONG wholeY = hy >= 0 ? (hy + 50) / 100 : -((-hy + 50) / 100);
-  t.lFracX = hx - wholeX * 100;
-  t.lFracY = hy - wholeY * 100;
-  t.ptExpected.x = position.x + wholeX;
-  t.ptExpected.y = position.y + wholeY;
+  // Within a run the printer places each character where the last one ended: the expected
+  // position runs on from the run's start in hundredths of a dot.
+  const long long nx = static_cast<long long>(t.ptExpected.x) * 100 + t.lFracX + Round(ex * 100);
+  const long long ny = static_cast<long long>(t.ptExpected.y) * 100 + t.lFracY + Round(ey * 100);
+  const auto whole = [](long long v) { return v >= 0 ? (v + 50) / 100 : -((-v + 50) / 100); };
+  t.ptExpected.x = static_cast<LONG>(whole(nx));
+  t.ptExpected.y = static_cast<LONG>(whole(ny));
+  t.lFracX = static_cast<LONG>(nx - static_cast<long long>(t.ptExpected.x) * 100);
+  t.lFracY = static_cast<LONG>(ny - static_cast<long long>(t.ptExpected.y) * 100);
   tr->fLastAsText = TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "e2e_page.h"
@@ -140,6 +141,51 @@ TEST_F(TextOutput, TrueTypeBitmapDownloadsPutBackAreTheInkGdiDraws) {
   const pcltest::InkBitmap printed = Render(d);
   EXPECT_TRUE(printed == drawn.ink) << "printed " << printed.InkCount() << " ink pixels, GDI drew "
                                     << drawn.ink.InkCount();
+}
+
+TEST_F(TextOutput, TrueTypeOutlinesGoAsScalableSoftFontsWithTheirTables) {
+  // DMTT_DOWNLOAD_OUTLINE, the model's default.
+  const std::u16string text = u"Outline glyphs, once each";
+  const std::string out = Print([&](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    Draw(dc, u"Liberation Sans", -100, FW_NORMAL, 300, 400, text);
+  });
+  const pcltext::Decoded d = pcltext::Decode(out);
+  EXPECT_EQ(d.rasterRows, 0u);
+  ASSERT_EQ(d.fonts.size(), 1u);
+  const pcltext::SoftFont &f = d.fonts.begin()->second;
+  EXPECT_EQ(f.format, 15);
+  EXPECT_TRUE(f.type == 2 || f.type == 11) << f.type;
+  EXPECT_TRUE(f.checksumOk);
+  // The segments and the tables a scaler needs, in tag order, gdir empty.
+  std::vector<std::string> segments = f.type == 11 ? std::vector<std::string>{"CC", "PA", "GT", "end"}
+                                                   : std::vector<std::string>{"PA", "GT", "end"};
+  EXPECT_EQ(f.segments, segments);
+  const std::vector<std::string> order = {"cvt ", "fpgm", "gdir", "head", "hhea", "hmtx", "maxp", "prep"};
+  size_t at = 0, padded = 0;
+  for (const std::string &tag : f.tableOrder) {
+    while (at < order.size() && order[at] != tag) ++at;
+    EXPECT_LT(at, order.size()) << tag << " out of order or not a table that goes";
+    padded += (f.tables.at(tag).size() + 3) & ~size_t(3);
+  }
+  EXPECT_TRUE(f.tables.count("gdir") && f.tables.at("gdir").empty());
+  EXPECT_TRUE(f.tables.count("head") && f.tables.count("hmtx") && f.tables.count("maxp"));
+  EXPECT_EQ(f.header.size(), 108 + 16 * f.tableOrder.size() + padded + (f.type == 11 ? 12 : 0));
+  // Every glyph the string prints went once (the space too), as a class-15 character with a
+  // good checksum.
+  std::set<char16_t> distinct(text.begin(), text.end());
+  EXPECT_EQ(f.chars.size(), distinct.size());
+  for (const auto &c : f.chars) {
+    EXPECT_EQ(c.second.cls, 15);
+    EXPECT_TRUE(c.second.checksumOk) << "code " << c.first;
+    EXPECT_GT(c.second.glyphId, 0);
+  }
+  size_t printed = 0;
+  for (const pcltext::TextItem &it : d.items) {
+    EXPECT_EQ(it.softFontId, f.id);
+    printed += it.codes.size();
+  }
+  EXPECT_EQ(printed, text.size());
 }
 
 TEST_F(TextOutput, AJobOfTextFileLinesHoldsNoRasterAndIsSmall) {
