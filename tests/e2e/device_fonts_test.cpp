@@ -170,6 +170,35 @@ TEST_F(DeviceFontsGdi, At300DpiTheLinePrinterFontTakesTheRescaledWidths) {
   EXPECT_EQ(got, 25);
 }
 
+TEST_F(DeviceFontsGdi, ASoftFontFileSentByEscapeAddsItsFonts) {
+  // The module's font list is a soft-font file as an application would send it.
+  HRSRC res = FindResourceW(fonts_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(264));
+  ASSERT_NE(res, nullptr);
+  const auto *file = static_cast<const char *>(LockResource(LoadResource(fonts_, res)));
+  const DWORD size = SizeofResource(fonts_, res);
+  ASSERT_GT(size, 300u);
+  std::vector<char> bytes(file, file + size);
+  printdoc::Options o;
+  HDC dc = Dc(o);
+  ASSERT_NE(dc, nullptr);
+  const int whole = ExtEscape(dc, 15011, static_cast<int>(size), bytes.data(), 0, nullptr);
+  EXPECT_GE(whole, 1);
+  // A file cut inside its last font adds the fonts before the fault; a short or missing input
+  // adds none.
+  EXPECT_EQ(ExtEscape(dc, 15011, static_cast<int>(size) - 8, bytes.data(), 0, nullptr), whole - 1);
+  EXPECT_EQ(ExtEscape(dc, 15011, 4, bytes.data(), 0, nullptr), 0);
+  EXPECT_EQ(ExtEscape(dc, 15011, 0, nullptr, 0, nullptr), 0);
+  // The database in an ordinary job adds them too while device fonts are in use; without
+  // device fonts neither escape adds any.
+  EXPECT_EQ(ExtEscape(dc, 15012, static_cast<int>(size), bytes.data(), 0, nullptr), whole);
+  printdoc::Options off;
+  off.settings.push_back({"1108", 0});  // fUseDeviceFonts
+  HDC plain = Dc(off);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(ExtEscape(plain, 15011, static_cast<int>(size), bytes.data(), 0, nullptr), 0);
+  EXPECT_EQ(ExtEscape(plain, 15012, static_cast<int>(size), bytes.data(), 0, nullptr), 0);
+}
+
 TEST_F(DeviceFontsGdi, NoDeviceFontsWhenTheSettingIsOff) {
   printdoc::Options o;
   o.settings.push_back({"1108", 0});  // fUseDeviceFonts

@@ -116,6 +116,52 @@ TEST_F(TextOutput, ResidentFontsGoAsPclTextWithTheirSelection) {
   }
 }
 
+TEST_F(TextOutput, TurnedStringsGoAsPclTextInTheirDirectionOrAsLabels) {
+  const int em = -MulDiv(12, 600, 72);
+  struct Case {
+    int escapement;
+    bool label;
+    int direction;
+  };
+  for (const Case &c : {Case{900, false, 90}, Case{1800, false, 180}, Case{2700, false, 270}, Case{450, true, 0}}) {
+    SCOPED_TRACE(c.escapement);
+    const std::string out = Print([&](HDC dc) {
+      SetTextAlign(dc, TA_BASELINE);
+      Draw(dc, u"Courier", em, FW_NORMAL, 2000, 2000, u"Turned", c.escapement);
+    });
+    const pcltext::Decoded d = pcltext::Decode(out);
+    // A label turned by a direction with both components goes character by character.
+    ASSERT_EQ(d.items.size(), c.label ? 6u : 1u);
+    const pcltext::TextItem &it = d.items[0];
+    std::string text;
+    for (const pcltext::TextItem &i : d.items) {
+      text += pcltext::Text(i);
+      EXPECT_EQ(i.label, c.label);
+    }
+    EXPECT_EQ(text, "Turned");
+    EXPECT_EQ(it.x, 2000);
+    EXPECT_EQ(it.y, 2000);
+    const auto tokens = pcltok::Tokenize(out);
+    if (c.label) {
+      // A label in the font parsed from its selection string, turned by "DI".
+      std::string hpgl;
+      for (const pcltok::Token &t : tokens)
+        if (t.kind == pcltok::Kind::Hpgl) hpgl += pcltok::Show(t) + "|";
+      EXPECT_EQ(pcltok::Count(tokens, pcltok::Kind::Hpgl, "SD2"), 1u) << hpgl;
+      EXPECT_EQ(pcltok::Find(tokens, pcltok::Kind::Hpgl, "SD2,0,3,10.00,6,0,5,0,7,4099"),
+                pcltok::Find(tokens, pcltok::Kind::Hpgl, "SD2"));
+      EXPECT_EQ(pcltok::Count(tokens, pcltok::Kind::Hpgl, "DI707,707"), 1u);
+      EXPECT_EQ(pcltok::Count(tokens, pcltok::Kind::Hpgl, "SB"), 1u) << "the label's font state is ended";
+    } else {
+      EXPECT_EQ(it.direction, c.direction);
+      // The direction goes back to 0 after the string.
+      const long turned = pcltok::Find(tokens, pcltok::Kind::Pcl, "\x1b&a" + std::to_string(c.direction) + "P");
+      ASSERT_GE(turned, 0);
+      EXPECT_GE(pcltok::Find(tokens, pcltok::Kind::Pcl, "\x1b&a0P", static_cast<size_t>(turned)), turned);
+    }
+  }
+}
+
 TEST_F(TextOutput, TrueTypeBitmapDownloadsPutBackAreTheInkGdiDraws) {
   options_.trueType = DMTT_DOWNLOAD;  // bitmap soft fonts
   auto draw = [](HDC dc) {
