@@ -337,8 +337,12 @@ BOOL pdlOutputSoftFontGlyph(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp, WCHA
   }
   ULONG code;
   if (sf->fUnicodeMapped) {
-    code = pdlSelectUnicodeChar(pdev, static_cast<WCHAR>(pdlUnicodeMappedValue(static_cast<ULONG>(g), sf->iSpaceGlyph,
-                                                                               pdev->dwModelFlags)), label);
+    const WCHAR v = static_cast<WCHAR>(pdlUnicodeMappedValue(static_cast<ULONG>(g), sf->iSpaceGlyph, pdev->dwModelFlags));
+    // The page set of the value, when it is the set in force, prints it as well as any: no
+    // switch back and forth between sets within a run.
+    const LONG current = label ? pdev->chan.iSymbolSetHPGL : pdev->chan.iSymbolSetPCL;
+    if (current == pdlUnicodePageSetValue(v / 256)) code = v % 256;
+    else code = pdlSelectUnicodeChar(pdev, v, label);
     if (label) pdlSelectSoftFontHPGL(pdev, sf, 0);
     else pdlSelectSoftFontPCL(pdev, sf, 0);
   } else {
