@@ -199,6 +199,25 @@ TEST_F(DeviceFontsGdi, ASoftFontFileSentByEscapeAddsItsFonts) {
   EXPECT_EQ(ExtEscape(plain, 15012, static_cast<int>(size), bytes.data(), 0, nullptr), 0);
 }
 
+TEST_F(DeviceFontsGdi, TheExtendedTextMetricsOfADeviceFontAreItsRecords) {
+  printdoc::Options o;
+  HDC dc = Dc(o);
+  ASSERT_NE(dc, nullptr);
+  Select(dc, u"Courier", -MulDiv(10, 600, 72));
+  ASSERT_EQ(Face(dc), u"Courier");
+  EXTTEXTMETRIC etm{};
+  ASSERT_EQ(ExtEscape(dc, 256, 0, nullptr, sizeof etm, reinterpret_cast<LPSTR>(&etm)), 1);
+  // The record's own bytes (offset 74 of the module's font-metrics record 1, Courier).
+  HRSRC res = FindResourceW(fonts_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259));
+  ASSERT_NE(res, nullptr);
+  const auto *rec = static_cast<const BYTE *>(LockResource(LoadResource(fonts_, res)));
+  EXPECT_EQ(memcmp(&etm, rec + 74, sizeof etm), 0);
+  EXPECT_EQ(etm.emSize, 52);
+  // A buffer too small for it, and a mode not served.
+  EXPECT_EQ(ExtEscape(dc, 256, 0, nullptr, 20, reinterpret_cast<LPSTR>(&etm)), 0);
+  EXPECT_EQ(ExtEscape(dc, 600, 0, nullptr, 0, nullptr), -1);
+}
+
 TEST_F(DeviceFontsGdi, NoDeviceFontsWhenTheSettingIsOff) {
   printdoc::Options o;
   o.settings.push_back({"1108", 0});  // fUseDeviceFonts

@@ -258,6 +258,23 @@ TEST_F(TextOutput, AJobOfTextFileLinesHoldsNoRasterAndIsSmall) {
   EXPECT_LT(out.size(), 32000u) << "a page of text and its glyphs is a few kilobytes";
 }
 
+TEST_F(TextOutput, AFailedAllocationFailsThatStringOnly) {
+  const std::string out = Print([](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    // The font realised and its symbol sets merged first: the failure hits the string's record.
+    Draw(dc, u"Courier", -100, FW_NORMAL, 300, 200, u"Before");
+    plattest::FailCall("GlobalAlloc");
+    Draw(dc, u"Courier", -100, FW_NORMAL, 300, 400, u"Lost string");
+    plattest::ClearFailures();
+    Draw(dc, u"Courier", -100, FW_NORMAL, 300, 600, u"Kept string");
+  });
+  const pcltext::Decoded d = pcltext::Decode(out);
+  ASSERT_FALSE(d.items.empty());
+  EXPECT_EQ(pcltext::Text(d.items.back()), "Kept string");
+  EXPECT_EQ(d.items.back().y, 600);
+  for (const pcltext::TextItem &it : d.items) EXPECT_NE(pcltext::Text(it), "Lost string");
+}
+
 TEST_F(TextOutput, InRasterModeTheTextFollowsItsBand) {
   options_.settings = {{"iGraphicsMode", 0}};
   auto draw = [](HDC dc) {
