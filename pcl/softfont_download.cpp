@@ -160,7 +160,6 @@ BOOL DownloadBitmapGlyph(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf, HGLYPH hg, UL
   const LONG w = gb->sizlBitmap.cx, h = gb->sizlBitmap.cy;
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return FALSE;
   const ULONG k = g / SOFTFONT_GLYPHS_PER_FONT;
-  if (!pdlHeaderSent(sf, k) && !SendBitmapHeader(pdev, tr, sf, k)) return FALSE;
   const DWORD cbRow = static_cast<DWORD>((w + 7) / 8);
   const DWORD raw = cbRow * static_cast<DWORD>(h);
   // Class 2 when the model asks for it and it is not longer.
@@ -174,7 +173,13 @@ BOOL DownloadBitmapGlyph(PDEV *pdev, TEXTRECORD *tr, SOFTFONT *sf, HGLYPH hg, UL
   const BYTE *data = class2 ? packed : gb->aj;
   const DWORD size = class2 ? cbPacked : raw;
   const DWORD blocks = (size + kBlockBytes - 1) / kBlockBytes;
+  // Charged before it goes: a charge past the budget may delete this font's own PCL fonts,
+  // whose header then goes again first.
   pdlChargeSoftFont(pdev, sf, static_cast<LONG>(size + 16 * blocks));
+  if (!pdlHeaderSent(sf, k) && !SendBitmapHeader(pdev, tr, sf, k)) {
+    if (packed) pdlPoolFree(pdev->pPool, packed);
+    return FALSE;
+  }
   const LONG id = pdlSoftFontId(sf, k);
   // The character's advance in quarter dots is its real advance, so runs keep GDI's spacing.
   LONG delta = Round(gd->fxD / 4.0);

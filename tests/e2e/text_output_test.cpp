@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -232,6 +234,58 @@ TEST_F(TextOutput, TrueTypeOutlinesGoAsScalableSoftFontsWithTheirTables) {
     printed += it.codes.size();
   }
   EXPECT_EQ(printed, text.size());
+}
+
+TEST_F(TextOutput, MoreFontsThanThePrinterMemoryHoldsEvictTheLeastRecentlyUsed) {
+  options_.trueType = DMTT_DOWNLOAD;  // bitmap soft fonts, large ones
+  // The printer keeps the smallest memory of the model by default; page protection takes more.
+  options_.settings.push_back({"1104", 1});  // iPageProtection on
+  // Several faces at large sizes, each a soft font of its own, then the first one again.
+  const struct {
+    const char16_t *face;
+    int em;
+  } strings[] = {{u"Liberation Sans", 1000}, {u"Liberation Serif", 1100}, {u"Liberation Mono", 1000},
+                 {u"Liberation Sans", 1200}, {u"Liberation Serif", 1300}, {u"Liberation Sans", 1000}};
+  const std::string out = Print([&](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    int y = 1000;
+    for (const auto &s : strings) {
+      Draw(dc, s.face, -s.em, FW_NORMAL, 100, y, u"ABCDEF");
+      y += 1000;
+    }
+  });
+  const pcltext::Decoded d = pcltext::Decode(out);
+  EXPECT_EQ(d.definedTwice, 0) << "no id defined twice while alive";
+  ASSERT_FALSE(d.deleted.empty()) << "the budget forced deletes";
+  EXPECT_EQ(d.deleted.front().id, d.events.front().id) << "the least recently used font goes first";
+  // The bytes of live fonts: at most the budget (at least 512 KB) plus the one download the
+  // budget lets go ahead.
+  std::map<int, size_t> live;
+  size_t peak = 0, largest = 0;
+  for (const pcltext::FontEvent &e : d.events) {
+    if (e.kind == pcltext::FontEvent::Header || e.kind == pcltext::FontEvent::Char) {
+      live[e.id] += e.bytes;
+      largest = std::max(largest, e.bytes);
+    } else if (e.kind == pcltext::FontEvent::Delete) {
+      live.erase(e.id);
+    }
+    size_t total = 0;
+    for (const auto &l : live) total += l.second;
+    peak = std::max(peak, total);
+  }
+  size_t all = 0;
+  for (const pcltext::FontEvent &e : d.events) all += e.bytes;
+  EXPECT_LT(peak, all) << "never every font at once";
+  // The first face, used again after its deletion, is sent again: every string's codes are
+  // defined in the font it prints with when it prints.
+  for (const pcltext::TextItem &it : d.items)
+    EXPECT_TRUE(it.defined) << "a string in font " << it.softFontId << " printed with undefined characters";
+  size_t firstFaceHeaders = 0;
+  for (const pcltext::FontEvent &e : d.events)
+    firstFaceHeaders += e.kind == pcltext::FontEvent::Header && e.id == d.events.front().id;
+  EXPECT_EQ(firstFaceHeaders, 2u) << "the first face went again after its deletion";
+  RecordProperty("peak_live_bytes", static_cast<int>(peak));
+  RecordProperty("largest_download", static_cast<int>(largest));
 }
 
 TEST_F(TextOutput, AJobOfTextFileLinesHoldsNoRasterAndIsSmall) {

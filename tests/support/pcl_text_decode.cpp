@@ -148,6 +148,11 @@ Decoded Decode(const std::string &stream) {
     it.symbolSet = symbolSet;
     it.direction = direction;
     for (unsigned char c : bytes) it.codes.push_back(c);
+    if (it.softFontId >= 0) {
+      auto f = d.fonts.find(it.softFontId);
+      it.defined = f != d.fonts.end();
+      for (int c : it.codes) it.defined = it.defined && f->second.chars.count(c) != 0;
+    }
     d.items.push_back(it);
     // Bitmap characters carry their advance; anything else leaves the cursor unknown.
     long adv = 0;

@@ -48,6 +48,7 @@ struct TextItem {
   std::string symbolSet;          // the symbol set last selected ("19U", "0N", ...)
   int direction = 0;              // print direction
   std::vector<int> codes;         // the codes as sent
+  bool defined = true;            // a soft font's codes were all defined when they printed
 };
 
 // What happened to soft fonts, in stream order.
