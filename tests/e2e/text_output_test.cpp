@@ -164,6 +164,29 @@ TEST_F(TextOutput, TurnedStringsGoAsPclTextInTheirDirectionOrAsLabels) {
   }
 }
 
+TEST_F(TextOutput, AComplexClipInLabelModeGivesALabelPerVisibleRectangle) {
+  const std::string out = Print([&](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    HRGN a = CreateRectRgn(0, 0, 700, 3000), b = CreateRectRgn(900, 0, 4000, 3000);
+    CombineRgn(a, a, b, RGN_OR);
+    SelectClipRgn(dc, a);
+    Draw(dc, u"Courier", -MulDiv(12, 600, 72), FW_NORMAL, 300, 1000, u"Clipped in two pieces");
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(a);
+    DeleteObject(b);
+  });
+  const auto tokens = pcltok::Tokenize(out);
+  const pcltext::Decoded d = pcltext::Decode(out);
+  ASSERT_EQ(d.items.size(), 2u) << "one label per rectangle the string meets";
+  EXPECT_TRUE(d.items[0].label && d.items[1].label);
+  EXPECT_EQ(pcltext::Text(d.items[0]), "Clipped in two pieces");
+  EXPECT_EQ(pcltext::Text(d.items[1]), "Clipped in two pieces");
+  std::vector<std::string> windows;
+  for (const pcltok::Token &t : tokens)
+    if (t.kind == pcltok::Kind::Hpgl && t.text.rfind("IW", 0) == 0 && t.text.size() > 2) windows.push_back(t.text);
+  EXPECT_EQ(windows.size(), 2u);
+}
+
 TEST_F(TextOutput, TrueTypeBitmapDownloadsPutBackAreTheInkGdiDraws) {
   options_.trueType = DMTT_DOWNLOAD;  // bitmap soft fonts
   auto draw = [](HDC dc) {
@@ -171,12 +194,18 @@ TEST_F(TextOutput, TrueTypeBitmapDownloadsPutBackAreTheInkGdiDraws) {
     Draw(dc, u"Liberation Sans", -100, FW_NORMAL, 300, 400, u"Downloaded text");
     Draw(dc, u"Liberation Serif", -60, FW_NORMAL, 300, 600, u"A second face, smaller");
     Draw(dc, u"Liberation Sans", -100, FW_NORMAL, 300, 800, u"The first face again");
+    // A glyph of more than 16384 bytes goes in blocks with continuations.
+    Draw(dc, u"Liberation Sans", -1400, FW_NORMAL, 300, 2200, u"W");
   };
   const std::string out = Print(draw);
   const pcltext::Decoded d = pcltext::Decode(out);
   EXPECT_EQ(d.rasterRows, 0u) << "no raster for text";
   EXPECT_EQ(d.definedTwice, 0);
-  EXPECT_EQ(d.fonts.size(), 2u) << "one soft font per face and size";
+  EXPECT_EQ(d.fonts.size(), 3u) << "one soft font per face and size";
+  size_t large = 0;
+  for (const auto &f : d.fonts)
+    for (const auto &c : f.second.chars) large += c.second.data.size() > 16384 + 16;
+  EXPECT_EQ(large, 1u);
   // Each glyph goes once per job.
   size_t chars = 0;
   for (const auto &f : d.fonts) chars += f.second.chars.size();
