@@ -358,6 +358,23 @@ TEST_F(TextOutput, AFailedAllocationFailsThatStringOnly) {
   for (const pcltext::TextItem &it : d.items) EXPECT_NE(pcltext::Text(it), "Lost string");
 }
 
+TEST_F(TextOutput, AWriteFailureDuringADownloadEndsTheJobCleanly) {
+  options_.trueType = DMTT_DOWNLOAD;
+  const e2etest::PrintedJob job = e2etest::PrintPage(options_, u"Text", [](HDC dc) {
+    SetTextAlign(dc, TA_BASELINE);
+    plattest::FailCall("WritePrinter", 0, -1);
+    Draw(dc, u"Liberation Serif", -1400, FW_NORMAL, 300, 2000, u"Large");
+    Draw(dc, u"Liberation Sans", -1400, FW_NORMAL, 300, 4000, u"glyphs");
+  });
+  plattest::ClearFailures();
+  EXPECT_FALSE(job.ok) << "the failure is reported";
+  // The machine prints again afterwards.
+  const std::string out = Print([](HDC dc) { Draw(dc, u"Courier", -100, FW_NORMAL, 300, 400, u"Again"); });
+  const pcltext::Decoded d = pcltext::Decode(out);
+  ASSERT_EQ(d.items.size(), 1u);
+  EXPECT_EQ(pcltext::Text(d.items[0]), "Again");
+}
+
 TEST_F(TextOutput, InRasterModeTheTextFollowsItsBand) {
   options_.settings = {{"iGraphicsMode", 0}};
   auto draw = [](HDC dc) {
