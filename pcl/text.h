@@ -96,8 +96,8 @@ BOOL pdlOutputSoftFontGlyph(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp, WCHA
 // `advance` (device pixels, hundredths carried) to the run.
 void pdlAddTextChar(PDEV *pdev, TEXTRECORD *tr, ULONG c, POINTL position, double advance);
 void pdlEndTextOut(PDEV *pdev, TEXTRECORD *tr);
-// Draws one glyph as graphics (vector mode: its bitmap as a PCL raster image, or its outline
-// for a simulated-bold font). FALSE when the glyph has no data.
+// Draws one glyph whose download failed as graphics: its bitmap as a PCL raster image under
+// source transparency. FALSE when the glyph has no data.
 BOOL pdlDrawGlyphAsGraphics(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp);
 // The advance of a device-font glyph as the printer makes it at the selected size, in device
 // pixels along the baseline.

@@ -1,38 +1,13 @@
-// Glyphs drawn as graphics by text output: a glyph whose download failed, or every glyph of a
-// string that cannot go as printer text on a vector page. A simulated-bold glyph goes as its
-// outline, stroked and filled through HP-GL/2 with a pen 2 % of the em; other glyphs as their
-// bitmap, a PCL raster image under source transparency.
-#include <cmath>
-
+// Glyphs drawn as graphics by text output: a glyph whose download failed goes as its bitmap, a
+// PCL raster image under source transparency, in its place in the run. (Strings that cannot go
+// as printer text at all, simulated-bold faces among them, are drawn by the engine.)
 #include "channel.h"
 #include "raster.h"
 #include "text.h"
 #include "unicode_pages.h"
 #include "vector.h"
 
-namespace {
-
-BOOL DrawOutline(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp) {
-  HGLYPH hg = gp.hg;
-  GLYPHDATA *gd = nullptr;
-  if (FONTOBJ_cGetGlyphs(tr->pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<void **>(&gd)) != 1 || !gd || !gd->gdf.ppo)
-    return FALSE;
-  LINEATTRS la{};
-  la.fl = LA_GEOMETRIC;
-  la.iJoin = JOIN_MITER;
-  la.iEndCap = ENDCAP_SQUARE;
-  la.eMiterLimit = 5.0f;
-  la.elWidth.e = static_cast<FLOATL>(0.02 * tr->emPixels);
-  BRUSHOBJ bo{};
-  bo.iSolidColor = tr->ulColour;
-  POINTL offset{gp.ptl.x, gp.ptl.y + pdlTextBandOffset(pdev)};
-  return pdlFillAndEdgePath(pdev, 0xF0F0, gd->gdf.ppo, nullptr, nullptr, &bo, &la, &offset);
-}
-
-}  // namespace
-
 BOOL pdlDrawGlyphAsGraphics(PDEV *pdev, TEXTRECORD *tr, const GLYPHPOS &gp) {
-  if (tr->fSimBold && pdev->iRenderMode == RENDER_VECTOR) return DrawOutline(pdev, tr, gp);
   HGLYPH hg = gp.hg;
   GLYPHDATA *gd = nullptr;
   if (FONTOBJ_cGetGlyphs(tr->pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<void **>(&gd)) != 1 || !gd || !gd->gdf.pgb)
