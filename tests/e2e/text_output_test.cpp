@@ -17,6 +17,7 @@
 #include "pcl_raster_decode.h"
 #include "pcl_text_decode.h"
 #include "pcl_tokens.h"
+#include "truetype_builder.h"
 
 namespace {
 
@@ -315,6 +316,64 @@ TEST_F(TextOutput, MoreFontsThanThePrinterMemoryHoldsEvictTheLeastRecentlyUsed) 
   EXPECT_EQ(firstFaceHeaders, 2u) << "the first face went again after its deletion";
   RecordProperty("peak_live_bytes", static_cast<int>(peak));
   RecordProperty("largest_download", static_cast<int>(largest));
+}
+
+TEST_F(TextOutput, AFaceRebuiltFromTheDownloadDrawsAsTheOriginal) {
+  // The "GT" tables and the class-15 characters of the stream, with a cmap of the string's
+  // characters to the glyphs they printed with, make a face GDI draws like the original.
+  const std::u16string text = u"Rebuilt glyphs";
+  auto draw = [&](const char16_t *face) {
+    return [&text, face](HDC dc) {
+      SetTextAlign(dc, TA_BASELINE);
+      Draw(dc, face, -120, FW_NORMAL, 300, 400, text);
+    };
+  };
+  const std::string out = Print(draw(u"Liberation Serif"));
+  const pcltext::Decoded d = pcltext::Decode(out);
+  ASSERT_EQ(d.fonts.size(), 1u);
+  const pcltext::SoftFont &f = d.fonts.begin()->second;
+  std::vector<int> codes;
+  for (const pcltext::TextItem &it : d.items) codes.insert(codes.end(), it.codes.begin(), it.codes.end());
+  ASSERT_EQ(codes.size(), text.size());
+  tttest::Font rebuilt;
+  for (const auto &t : f.tables)
+    if (!t.second.empty()) rebuilt.tables[t.first] = tttest::Bytes(t.second.begin(), t.second.end());
+  ASSERT_TRUE(rebuilt.tables.count("maxp") && rebuilt.tables.count("head"));
+  const tttest::Bytes &maxp = rebuilt.tables["maxp"], &head = rebuilt.tables["head"];
+  const int glyphs = maxp[4] << 8 | maxp[5];
+  std::vector<tttest::Bytes> outlines(static_cast<size_t>(glyphs));
+  for (const auto &c : f.chars)
+    if (c.second.glyphId >= 0 && c.second.glyphId < glyphs)
+      outlines[static_cast<size_t>(c.second.glyphId)].assign(c.second.glyf.begin(), c.second.glyf.end());
+  rebuilt.Glyphs(outlines, (head[50] << 8 | head[51]) == 1);
+  std::map<char16_t, uint16_t> map;
+  for (size_t i = 0; i < text.size(); ++i) map[text[i]] = static_cast<uint16_t>(f.chars.at(codes[i]).glyphId);
+  std::vector<tttest::Segment> segments;
+  for (const auto &m : map) segments.push_back({m.first, m.first, static_cast<int16_t>(m.second - m.first), {}});
+  rebuilt.tables["cmap"] = tttest::Cmap({{3, 1, tttest::CmapFormat4(segments)}});
+  rebuilt.Names({{1, u"Rebuilt Download"}, {2, u"Regular"}, {4, u"Rebuilt Download"}});
+  tttest::Bytes file = rebuilt.Build();
+  DWORD installed = 0;
+  HANDLE res = AddFontMemResourceEx(file.data(), static_cast<DWORD>(file.size()), nullptr, &installed);
+  ASSERT_NE(res, nullptr);
+  const e2etest::InkPage original = e2etest::DrawInk(options_, draw(u"Liberation Serif"));
+  std::u16string used;
+  const e2etest::InkPage copy = e2etest::DrawInk(options_, [&](HDC dc) {
+    HFONT font = CreateFontW(-120, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Rebuilt Download");
+    HGDIOBJ old = SelectObject(dc, font);
+    WCHAR name[64] = {0};
+    GetTextFaceW(dc, 64, name);
+    used = name;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    draw(u"Rebuilt Download")(dc);
+  });
+  RemoveFontMemResourceEx(res);
+  ASSERT_TRUE(original.ok && copy.ok);
+  EXPECT_EQ(used, u"Rebuilt Download") << "the rebuilt face itself draws";
+  ASSERT_GT(original.ink.InkCount(), 1000);
+  EXPECT_TRUE(copy.ink == original.ink) << "rebuilt " << copy.ink.InkCount() << " ink pixels, original "
+                                        << original.ink.InkCount();
 }
 
 TEST_F(TextOutput, AJobOfTextFileLinesHoldsNoRasterAndIsSmall) {
