@@ -74,7 +74,6 @@ struct PDEVTEXTRUN {
   DWORD dwFontPCL;           // tag of the current PCL font (0: none)
   DWORD dwFontHPGL;          // tag of the current HP-GL/2 font (0: none)
   LONG cRunBytes;            // bytes collected in the current run
-  DWORD dwFontPCLDeferred;   // the PCL font tag of output deferred while banding
   LONG iHeightPCL, iPitchPCL;    // last sent, 1/100 point and 1/100 character per inch
   LONG iHeightHPGL, iPitchHPGL;
   LONG iDirRun, iDirRise;        // label direction last sent with "DI"

@@ -142,7 +142,7 @@ void pdlResetGraphicsState(PDEV *pdev) {
   pdlResetVectorState(pdev);
   // Text: no font, size, label direction or double-byte mode is known to be in the printer.
   PDEVTEXTRUN &t = pdev->textRun;
-  t.dwFontPCL = t.dwFontHPGL = t.dwFontPCLDeferred = 0;
+  t.dwFontPCL = t.dwFontHPGL = 0;
   t.iHeightPCL = t.iPitchPCL = t.iHeightHPGL = t.iPitchHPGL = 0;
   t.fDirSet = 0;
   t.iParseMethod = t.fVertical = t.iByteMode = 0;
