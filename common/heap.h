@@ -75,9 +75,18 @@ struct HeapReport {
   size_t used_bytes = 0, free_bytes = 0;
 };
 
+// What a module may vary in its own instance: the reservation unit, and a near-fit slack
+// (the first block found that exceeds the request by less than it is taken at once; 0 takes
+// only an exact fit at once).
+struct HeapOptions {
+  size_t reservation_unit = heap_size;
+  size_t near_fit = 0;
+};
+
 class Heap {
  public:
   Heap();
+  explicit Heap(const HeapOptions &options);
   ~Heap();  // releases whatever is still reserved
   Heap(const Heap &) = delete;
   Heap &operator=(const Heap &) = delete;
@@ -112,7 +121,7 @@ class Heap {
 
   // The virtual-memory steps: 0 on success, -1 on failure. Commits and decommits go page by
   // page; a commit that fails part-way decommits what it committed.
-  static int _virt_reserve(size_t size, void **address, size_t *reserved);
+  static int _virt_reserve(size_t size, void **address, size_t *reserved, size_t unit = heap_size);
   static int _virt_commit(void *address, size_t size);
   static int _virt_decommit(void *address, size_t size);
   static int _virt_release(void *address);
@@ -157,6 +166,7 @@ class Heap {
   void *GrowInPlace(char *block, size_t have, size_t want);
   void SplitTail(char *block, size_t keep, size_t have);
 
+  HeapOptions options_;
   mutable CRITICAL_SECTION mcsHeapLock;
   std::atomic<bool> ready_{false};
   // Serialises set-up and release; the heap's own lock cannot, as it is what set-up makes.

@@ -31,14 +31,15 @@ void Heap::_free(void *p) {
   LeaveCriticalSection(&mcsHeapLock);
 }
 
-// Once around the list from the rover: an exact fit is taken at once, otherwise the smallest
-// larger block. The sentinel's size reads as 0, so it never fits.
+// Once around the list from the rover: an exact fit (or, with a near-fit slack, the first
+// block less than the slack larger) is taken at once, otherwise the smallest larger block.
+// The sentinel's size reads as 0, so it never fits.
 void *Heap::Search(size_t want) {
   FreeLinks *start = _landrover, *node = start, *best = nullptr;
   size_t best_size = 0;
   do {
     size_t s = size_of(head(block_of_links(node)));
-    if (s == want) {
+    if (s == want || (s > want && s - want < options_.near_fit)) {
       best = node;
       best_size = s;
       break;

@@ -7,7 +7,10 @@ namespace privheap {
 
 using namespace layout;
 
-Heap::Heap() {
+Heap::Heap() : Heap(HeapOptions{}) {}
+
+Heap::Heap(const HeapOptions &options) : options_(options) {
+  if (options_.reservation_unit < commit_step) options_.reservation_unit = commit_step;
   _free_list.links.prev = _free_list.links.next = &_free_list.links;
   _free_list.size_tag = 0;
   _landrover = &_free_list.links;
@@ -107,7 +110,7 @@ int Heap::_getmem(size_t s) {
     if (nreservations_ >= max_reservations) break;
     void *base = nullptr;
     size_t reserved = 0;
-    if (_virt_reserve(fresh, &base, &reserved) != 0) break;
+    if (_virt_reserve(fresh, &base, &reserved, options_.reservation_unit) != 0) break;
     char *start = static_cast<char *>(base);
     bool continues = last && start == _heap_top && _heap_brk == _heap_top && CanExtend(*last, more - covered);
     size_t amount = continues ? more - covered : fresh;

@@ -5,9 +5,9 @@
 
 namespace privheap {
 
-int Heap::_virt_reserve(size_t size, void **address, size_t *reserved) {
-  if (!address || !reserved || size == 0) return -1;
-  size_t want = layout::round_up(size, heap_size);
+int Heap::_virt_reserve(size_t size, void **address, size_t *reserved, size_t unit) {
+  if (!address || !reserved || size == 0 || unit == 0) return -1;
+  size_t want = layout::round_up(size, unit);
   if (want < size) return -1;
   void *p = VirtualAlloc(nullptr, want, MEM_RESERVE, PAGE_NOACCESS);
   if (!p) return -1;

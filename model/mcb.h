@@ -43,7 +43,9 @@ typedef LONG (*PFN_MODELAPPLYPROPERTYPAGE)(MCB *mcb, void *uiData, CDEVMODE *rec
 typedef LONG (*PFN_MODELWRITECALLBACK)(MCB *mcb, void *pdev, CDEVMODE *record, LONG a, LONG b, LONG pages);
 typedef LONG (*PFN_MODELOUTPUTBITMAP)(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG,
                                       LONG, LONG);
-// Job-finishing callback: (MCB, device context or PDEV, settings, reserved, request, record).
+// Job-finishing callback: (MCB, device context or PDEV, settings, size, request, record). The
+// fourth argument is the size in bytes of the record the caller built for the request: the
+// callback reads and writes no byte past it, and answers 0 when the record is too small.
 typedef LONG (*PFN_MODELJOBFINISHCALLBACK)(MCB *mcb, void *context, CDEVMODE *record,
                                            LONG reserved, LONG request, void *data);
 // Generic callback of the model (user-paper metrics and the like).
@@ -168,6 +170,10 @@ HMODULE ModelDriverModule();
 // The driver-configuration table (MDLCONFIG) this DLL hands to the dialog engine and add-ons;
 // every MCB built after the call carries it in field 28. None until the DLL registers it.
 void ModelSetDriverConfigTable(void *const *table);
+
+// The job-finishing callback of the DLL that carries this code (field 51); every MCB built
+// after the call carries it. None until the DLL registers one.
+void ModelSetJobFinishCallBack(PFN_MODELJOBFINISHCALLBACK callback);
 
 // Loads `fileName` from the folder of the DLL that carries this code; none for a missing or
 // empty name, or when the joined path would reach MAX_PATH - 1 characters.

@@ -93,6 +93,11 @@ LONG PatchVARKO5CDispatchTable(MCB *mcb) {
   }
   return 1;
 }
+namespace {
+std::atomic<PFN_MODELJOBFINISHCALLBACK> g_jobFinishCallBack{nullptr};
+}  // namespace
+
+void ModelSetJobFinishCallBack(PFN_MODELJOBFINISHCALLBACK callback) { g_jobFinishCallBack.store(callback); }
 
 LONG ModelControlBlocksBuilt() { return g_built.load(); }
 
@@ -222,7 +227,8 @@ MCB *CreateModelControlBlockVariant(int printerIndex, const MCBVARIANT &variant)
   mcb->pfnSyncPaperSource = kCallbacks.syncPaperSource;
   mcb->pfnSyncCopies = kCallbacks.syncCopies;
   mcb->pfnSyncDuplex = kCallbacks.syncDuplex;
-  mcb->pfnJobFinishCallBack = kCallbacks.jobFinishCallBack;
+  mcb->pfnJobFinishCallBack =
+      g_jobFinishCallBack.load() ? g_jobFinishCallBack.load() : kCallbacks.jobFinishCallBack;
   mcb->pfnGenericCallBack = kCallbacks.genericCallBack;
   mcb->pfnSavePrinterData = kCallbacks.savePrinterData;
   mcb->pfnGetPrinterData = kCallbacks.getPrinterData;

@@ -1,6 +1,7 @@
 // The device table (19 devices) and the six model roots. The roots are identical except for
 // the initial printer-sticky part (roots 0-1 without, roots 2-5 with the paper drawer, printer
 // memory and scanner), the print-rate record and the final word behind id 79.
+#include "macroinfo.h"
 #include "tables.h"
 #include "fontres.h"
 #include "pcldata.h"
@@ -83,7 +84,7 @@ constexpr MODELDATA MakeRoot(const CDEVMODE_PS *prtInitial, const PRINTRATE *pri
   m.iPaperRecordSize = static_cast<LONG>(sizeof(DMPAPER));
   m.iWord65 = 75;
   m.pSpoolInfo = &SpoolInfo;
-  m.pMacroInfo = nullptr;       // the overlay configuration of the overlay manager's tables
+  m.pMacroInfo = &NewMacroInfo;  // the overlay configuration (tables_overlay.cpp)
   m.iWord68 = 31;
   m.iColourDevice = 1;
   m.iMediaReady = 1;

@@ -1,5 +1,6 @@
 // The module table of the model: the file names of the package's deliverables by role, and the
 // watermark add-on pair with its condition.
+#include "jfdata.h"
 #include "tables.h"
 
 // The watermark add-on runs when no job finishing is done, or when the watermark goes on the
@@ -16,9 +17,11 @@ constexpr DEPENDENCY DepWatermark[] = {
 static_assert(SREF_SS(iJobFinishType) == 0xC0A4 && SREF_DOC(iJFWatermarkOnLogical) == 0x8764,
               "watermark program references");
 
-// The job-finishing description of each printer index. Every device shares one description,
-// which the job-finishing tables provide; until then the entries are empty.
-const void *const aJFCoreData[NUM_DEVICES] = {};
+// The job-finishing description of each printer index: every device shares JfData0.
+const void *const aJFCoreData[NUM_DEVICES] = {
+    &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0,
+    &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0, &JfData0};
+static_assert(NUM_DEVICES == 19, "one description pointer per device");
 
 #define NO_MODULE {nullptr, nullptr, 0, -1, nullptr}
 

@@ -26,6 +26,10 @@ DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit);
 // The fewest bytes PackBits can make of a row of `length` bytes (each count byte covers at
 // most PACKBITS_MAX_RUN bytes and has at least one data byte after it).
 constexpr DWORD pdlPackBitsLeast(DWORD length) { return 2 * ((length + PACKBITS_MAX_RUN - 1) / PACKBITS_MAX_RUN); }
+// A lower bound of PackBits' result for this row: the row falls into stretches of equal
+// bytes, and PackBits sends at least one byte of each (a single byte in a literal, a longer
+// stretch as runs). Answers their number, or any number from `enough` on once it gets there.
+DWORD pdlPackBitsAtLeast(const BYTE *row, DWORD length, DWORD enough);
 
 // Delta row of `row` against `seed` (both `length` bytes) into `out` (room for `length`
 // bytes); the first byte of the row counts only under `firstByteMask`. Answers the encoded

@@ -58,10 +58,10 @@ BYTE pdlAdaptiveChooseCode(ADAPTIVEBLOCK *b, const BYTE *row, const BYTE **data,
   if (b->fSeedValid && memcmp(row, b->pSeed, b->cbRow) == 0) return ADAPTIVE_DUPLICATE;
   // Of two results of equal length the delta row wins: PackBits is tried only for a result
   // shorter than the delta row's, and not at all when the delta row is as short as PackBits
-  // can ever be.
+  // can ever be, or as short as PackBits can be for this row's stretches of equal bytes.
   const DWORD delta = b->fSeedValid ? pdlDeltaRow(b->pSeed, row, b->pDelta, b->cbRow, 0xFF) : PCL_NOT_ENCODED;
   const bool deltaOk = delta != PCL_NOT_ENCODED && delta < b->cbRow;
-  const DWORD packed = deltaOk && delta <= pdlPackBitsLeast(b->cbRow)
+  const DWORD packed = deltaOk && (delta <= pdlPackBitsLeast(b->cbRow) || pdlPackBitsAtLeast(row, b->cbRow, delta) >= delta)
                            ? PCL_NOT_ENCODED
                            : pdlPackBitsWithin(row, b->pPacked, b->cbRow, deltaOk ? delta : b->cbRow);
   const bool packedOk = packed != PCL_NOT_ENCODED && packed < b->cbRow;

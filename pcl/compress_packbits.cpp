@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How many bytes from `in` on (at most `most`) equal row[in].
@@ -73,3 +77,33 @@ DWORD pdlPackBitsWithin(const BYTE *row, BYTE *out, DWORD length, DWORD limit) {
 }
 
 DWORD pdlPackBits(const BYTE *row, BYTE *out, DWORD length) { return pdlPackBitsWithin(row, out, length, length); }
+
+DWORD pdlPackBitsAtLeast(const BYTE *row, DWORD length, DWORD enough) {
+  if (!row || length == 0) return 0;
+  // Places where a byte differs from the next, eight at a time: a nonzero byte of w ^ (w >> 8).
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  DWORD count = 1, k = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: equal neighbours as ones, summed.
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  for (; k + 17 <= length && count < enough; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k + 1));
+    const __m128i sums = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(a, b), one), zero);
+    count += 16 - static_cast<DWORD>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; k + 9 <= length && count < enough; k += 8) {
+    uint64_t a, b;
+    memcpy(&a, row + k, 8);
+    memcpy(&b, row + k + 1, 8);
+    const uint64_t x = a ^ b;
+    // One flag bit (0x80) per nonzero byte, summed by a multiply (no popcount instruction
+    // needed): at most eight, in the top byte.
+    const uint64_t flags = ((((x & kLow7) + kLow7) | x) & kHigh) >> 7;
+    count += static_cast<DWORD>((flags * 0x0101010101010101ull) >> 56);
+  }
+  for (; k + 1 < length && count < enough; ++k)
+    if (row[k] != row[k + 1]) ++count;
+  return count;
+}

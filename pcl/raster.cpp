@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "channel.h"
 #include "colour.h"
 #include "compress.h"
@@ -47,6 +51,13 @@ void PrepareRow(const RASTERBLOCK *b, LONG i, BYTE *out) {
     memcpy(out, src, b->cbRow);
   } else {
     DWORD k = 0;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; k + 16 <= b->cbRow; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_xor_si128(v, ones));
+    }
+#endif
     for (; k + 8 <= b->cbRow; k += 8) {
       uint64_t w;
       memcpy(&w, src + k, 8);
@@ -100,6 +111,14 @@ DWORD InkExtent(const BYTE *row, DWORD cbRow, LONG cxPixels, BYTE firstMask, BOO
   if (ink(cbRow - 1)) return cbRow;
   DWORD k = cbRow - 1;  // bytes [0, k) are left
   const uint64_t blank = printerPolarity ? 0 : ~uint64_t(0);
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi8(static_cast<char>(printerPolarity ? 0x00 : 0xFF));
+  while (k >= 17) {  // sixteen bytes, none of them the first
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k - 16));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, white)) != 0xFFFF) break;
+    k -= 16;
+  }
+#endif
   while (k >= 9) {  // eight bytes, none of them the first
     uint64_t w;
     memcpy(&w, row + k - 8, 8);

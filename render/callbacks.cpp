@@ -275,8 +275,9 @@ LONG JobFinishQuery(MCB *mcb, void *pdev, CDEVMODE *record, LONG request, void *
 
 LONG ModelJobFinishCallBack(MCB *mcb, void *pdev, CDEVMODE *record, LONG reserved, LONG request,
                             void *data) {
-  (void)reserved;
-  return JobFinishQuery(mcb, pdev, record, request, data, JFQ_SIZE_UNKNOWN);
+  // The record's size comes with the request; a caller that gives none gets no answer.
+  if (reserved <= 0) return 0;
+  return JobFinishQuery(mcb, pdev, record, request, data, static_cast<size_t>(reserved));
 }
 
 BOOL DrvFontManagementQuerySupport(const ULONG *escape) {

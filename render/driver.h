@@ -194,9 +194,6 @@ extern const SUBSTDEVICE ModelDrvFontSubstData[NUM_DEVICES];
 extern const SUBSTENTRY FontSubstData0[];
 extern const ULONG cFontSubstData0;
 
-// The size of an answer area whose caller did not give one (the job-finishing core's own
-// buffers, which are built for the request they carry).
-constexpr size_t JFQ_SIZE_UNKNOWN = static_cast<size_t>(-1);
 // Answers one request into `data` (at most `size` bytes, never reading or writing past it);
 // 1 answered, 0 not. `record` is the job's settings record of the MCB's full size.
 LONG JobFinishQuery(MCB *mcb, void *pdev, CDEVMODE *record, LONG request, void *data,
@@ -204,7 +201,9 @@ LONG JobFinishQuery(MCB *mcb, void *pdev, CDEVMODE *record, LONG request, void *
 // The same over an explicit substitution table (the device's own in JobFinishQuery).
 LONG JobFinishQueryWith(const SUBSTDEVICE &subst, MCB *mcb, CDEVMODE *record, LONG request,
                         void *data, size_t size);
-// The MCB's job-finishing callback (the job-finishing core calls it with its own records).
+// The MCB's job-finishing callback (the job-finishing core calls it with its own records): its
+// reserved argument carries the size of the record in bytes (mcb.h), and nothing is read or
+// written past it.
 LONG ModelJobFinishCallBack(MCB *mcb, void *pdev, CDEVMODE *record, LONG reserved, LONG request,
                             void *data);
 // TRUE for the escapes DrvFontManagement's QUERYESCSUPPORT reports: 8, 515, 516 and 517.

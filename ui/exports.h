@@ -20,6 +20,8 @@ VARKO5U_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceN
                                                   void *output, PDEVMODEW devmode);
 VARKO5U_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
 VARKO5U_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param);
+VARKO5U_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                           PVOID pvOut);
 
 VARKO5U_EXPORT SPLSTARTDOC_FN SPLStartDoc;
 VARKO5U_EXPORT SPLWRITEPRINTER_FN SPLWritePrinter;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "docevents.h"
 #include "mcb.h"
 #include "sheet_record.h"
 #include "userpaper.h"
@@ -22,6 +23,7 @@ void UiProcessAttach(HINSTANCE module) {
   // Every MCB built from now on carries this DLL's driver-configuration table, and its
   // engine table is patched with the table's first nine slots.
   ModelSetDriverConfigTable(reinterpret_cast<void *const *>(GetDrvFuncTable()));
+  ModelSetJobFinishCallBack(ModelJobFinishCallBack);
   ModelInitializeCallBack();
 }
 

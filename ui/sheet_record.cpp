@@ -113,14 +113,16 @@ LONG EnterDevMode(MCB *mcb, const ENTERDEVMODE &call, DO_UI_DATA **kept) {
   const bool prompt = (call.mode & DM_PROMPT) != 0;
   const UIFUNCTABLE *engine = reinterpret_cast<const UIFUNCTABLE *>(mcb->apfnUIConfig);
   if (prompt && (!engine || !engine->infDoPropertySheets)) {
-    // No dialog engine (or one without its table): nothing can be shown, nothing is written.
+    // No dialog engine, one without its table, or a table whose sheet entry is not available:
+    // nothing can be shown, nothing is written.
     const MODULES *modules = ModelDataTable<MODULES>(mcb->pModelData, MDT_MODULES);
     const WCHAR *engineFile = modules && ModuleHasFile(modules[MODULE_ENTRY_DIALOGS])
                                   ? modules[MODULE_ENTRY_DIALOGS].pszFileName
                                   : u"(none)";
     WCHAR line[160];
-    wsprintfW(line, mcb->hDialogs ? u"VARKO5U: %s has no GetUIFuncTable; no pages can be shown\n"
-                                  : u"VARKO5U: %s cannot be loaded; no pages can be shown\n",
+    wsprintfW(line, !mcb->hDialogs ? u"VARKO5U: %s cannot be loaded; no pages can be shown\n"
+                    : !engine      ? u"VARKO5U: %s has no GetUIFuncTable; no pages can be shown\n"
+                                   : u"VARKO5U: %s has no property-sheet entry; no pages can be shown\n",
               engineFile);
     OutputDebugStringW(line);
     SetLastError(mcb->hDialogs ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);

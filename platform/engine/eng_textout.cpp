@@ -87,8 +87,9 @@ bool render_text(const raster::Surface &dst, EngString &str, const raster::Regio
   if (c.empty()) return true;
   const raster::Rect cb = c.bounds();
   if (str.font) {
-    // Glyphs are blitted from the glyph cache as masks of the foreground ROP over the target, unless the brush is a monochrome pattern with a
-    // background mix of its own, which paints by the glyph's runs.
+    // Glyphs are blitted from the glyph cache as masks of the foreground ROP over the
+    // target, unless the brush is a monochrome pattern with a background mix of its own,
+    // which paints by the glyph's runs.
     const bool as_mask = paints_with_one_rop(fore, mix);
     const uint8_t fg = mix_rops(mix).fg;
     for (const GLYPHPOS &gp : str.pos) {

@@ -59,11 +59,25 @@ std::shared_ptr<const GlyphMask> convert(EngFont &font, HGLYPH hg) {
 std::shared_ptr<const GlyphMask> glyph_mask(EngFont &font, HGLYPH hg) {
   if (!font.tt) return convert(font, hg);
   const Key key{font.tt->uniq(), hg};
+  // A small table of this thread's last glyphs in front of the shared cache, looked up
+  // without the lock: a key's mask never changes, so an entry stays right after the shared
+  // cache has started again.
+  struct Recent {
+    Key key{0, 0};
+    std::shared_ptr<const GlyphMask> mask;
+  };
+  thread_local Recent recent[256];
+  Recent &r = recent[(size_t(hg) ^ size_t(key.uniq) * 0x45D9F3Bu) % 256];
+  if (r.key == key && r.key.uniq != 0) return r.mask;
   Cache &c = cache();
   {
     std::lock_guard<std::mutex> g(c.mu);
     auto it = c.map.find(key);
-    if (it != c.map.end()) return it->second;
+    if (it != c.map.end()) {
+      r.key = key;
+      r.mask = it->second;
+      return it->second;
+    }
   }
   // Glyphs without a bitmap are remembered too (as nullptr).
   std::shared_ptr<const GlyphMask> m = convert(font, hg);
@@ -74,6 +88,8 @@ std::shared_ptr<const GlyphMask> glyph_mask(EngFont &font, HGLYPH hg) {
     c.bytes = 0;
   }
   if (c.map.emplace(key, m).second) c.bytes += size;
+  r.key = key;
+  r.mask = m;
   return m;
 }
 

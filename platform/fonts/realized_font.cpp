@@ -339,9 +339,17 @@ bool RealizedFont::bitmap(uint32_t glyph, bool gray, GlyphBitmap *out) const {
   out->width = static_cast<int32_t>(b.width);
   out->height = static_cast<int32_t>(b.rows);
   out->pitch = gray ? out->width : (out->width + 7) / 8;
+  // A glyph of a broken font may render to rows without width (or no buffer): no ink.
+  const int32_t rowBytes = b.pitch < 0 ? -b.pitch : b.pitch;
+  if (!b.buffer || out->pitch <= 0 || out->height <= 0 || rowBytes < out->pitch) {
+    *out = GlyphBitmap{};
+    return true;
+  }
   out->bits.assign(static_cast<size_t>(out->pitch) * static_cast<size_t>(out->height), 0);
   for (int32_t y = 0; y < out->height; ++y) {
-    const uint8_t *src = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
+    // A negative pitch stores the rows bottom up.
+    const int32_t row = b.pitch < 0 ? out->height - 1 - y : y;
+    const uint8_t *src = b.buffer + static_cast<ptrdiff_t>(row) * rowBytes;
     std::memcpy(out->bits.data() + static_cast<size_t>(y) * static_cast<size_t>(out->pitch), src,
                 static_cast<size_t>(out->pitch));
   }

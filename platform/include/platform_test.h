@@ -21,6 +21,9 @@ PLATTEST_API void RemoveMachine(const std::string &root);
 
 // Arms `call` (a function name, or a finer point such as "VirtualAlloc.commit") to fail after
 // `after` more successful calls, `count` times (-1: until cleared), reporting `error`.
+// The window manager's points: "RegisterClassW", "CreateWindowExW", "SetTimer",
+// "DeferWindowPos", "GetDC", "WindowSurface" (a top-level window's backing surface) and
+// "SavePng".
 PLATTEST_API void FailCall(const char *call, int after = 0, int count = 1,
                            DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 PLATTEST_API void ClearFailures();
@@ -64,6 +67,21 @@ PLATTEST_API size_t CriticalSectionLocks();
 // real starts. The hook stays set until replaced.
 using WinExecHook = std::function<UINT(const std::string &command_line, UINT show)>;
 PLATTEST_API void SetWinExecHook(WinExecHook hook);
+// CreateProcessW hands each start to this hook instead of starting a program: the
+// application name, the command line, the creation flags, the inheritance flag and the
+// start-up show state (SW_SHOWDEFAULT when the start-up record asks for none). The hook answers
+// true for a start, which gets process and thread handles that are signalled at once (a wait
+// returns, the exit code is 0) and close like real ones, or false with the error to report.
+// An empty hook restores real starts. The hook stays set until replaced.
+struct ProcessStart {
+  std::u16string application;  // empty: none given
+  std::u16string command_line;
+  DWORD creation_flags = 0;
+  BOOL inherit_handles = FALSE;
+  WORD show = 0;
+};
+using CreateProcessHook = std::function<bool(const ProcessStart &start, DWORD *error)>;
+PLATTEST_API void SetCreateProcessHook(CreateProcessHook hook);
 // Programs started by CreateProcess or WinExec on the current machine, by this process and by
 // the programs it started.
 PLATTEST_API size_t SpawnedProcessCount();

@@ -117,6 +117,29 @@ std::vector<std::weak_ptr<ProcessObject>> &children() {
 
 std::mutex g_hook_lock;
 plattest::WinExecHook *g_winexec_hook = nullptr;
+plattest::CreateProcessHook *g_createprocess_hook = nullptr;
+
+// A start answered by the test hook: handles that are signalled at once.
+bool hooked_start(PROCESS_INFORMATION *pi) {
+  HANDLE process = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE thread = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  if (!process || !thread) {
+    if (process) CloseHandle(process);
+    if (thread) CloseHandle(thread);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  if (pi) {
+    pi->hProcess = process;
+    pi->hThread = thread;
+    pi->dwProcessId = 0;
+    pi->dwThreadId = 0;
+  } else {
+    CloseHandle(process);
+    CloseHandle(thread);
+  }
+  return true;
+}
 
 std::string spawn_log() { return state_root() + "/spawned.log"; }
 
@@ -355,7 +378,8 @@ std::shared_ptr<Waitable> current_process_waitable() {
 using namespace plat;
 
 BOOL WINAPI CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR current_directory,
+                           LPSECURITY_ATTRIBUTES, BOOL inherit_handles, DWORD creation_flags, LPVOID,
+                           LPCWSTR current_directory,
                            LPSTARTUPINFOW startup_info, LPPROCESS_INFORMATION process_information) {
   try {
     if (!application_name && !command_line) {
@@ -365,6 +389,26 @@ BOOL WINAPI CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECU
     std::u16string app = application_name ? std::u16string(application_name) : std::u16string();
     // Without a command line the application name is the whole line.
     std::u16string line = command_line ? std::u16string(command_line) : app;
+    plattest::CreateProcessHook hook;
+    {
+      std::lock_guard<std::mutex> g(g_hook_lock);
+      if (g_createprocess_hook) hook = *g_createprocess_hook;
+    }
+    if (hook) {
+      plattest::ProcessStart start;
+      start.application = app;
+      start.command_line = command_line ? std::u16string(command_line) : std::u16string();
+      start.creation_flags = creation_flags;
+      start.inherit_handles = inherit_handles;
+      start.show = startup_info && (startup_info->dwFlags & STARTF_USESHOWWINDOW) ? startup_info->wShowWindow
+                                                                                  : WORD(SW_SHOWDEFAULT);
+      DWORD error = ERROR_FILE_NOT_FOUND;
+      if (!hook(start, &error)) {
+        SetLastError(error ? error : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+      }
+      return hooked_start(process_information) ? TRUE : FALSE;
+    }
     std::u16string cwd = current_directory ? std::u16string(current_directory) : std::u16string();
     return spawn(application_name ? &app : nullptr, line, current_directory ? &cwd : nullptr, startup_info,
                  process_information)
@@ -507,6 +551,12 @@ void WINAPI GetStartupInfoA(LPSTARTUPINFOA startup_info) {
 // ---- test support ---------------------------------------------------------------------------
 
 namespace plattest {
+
+void SetCreateProcessHook(CreateProcessHook hook) {
+  std::lock_guard<std::mutex> g(g_hook_lock);
+  delete g_createprocess_hook;
+  g_createprocess_hook = hook ? new CreateProcessHook(std::move(hook)) : nullptr;
+}
 
 void SetWinExecHook(WinExecHook hook) {
   std::lock_guard<std::mutex> g(g_hook_lock);

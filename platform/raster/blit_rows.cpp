@@ -4,8 +4,9 @@
 //   a time; a source of another format is first reduced to bits through the translation,
 //   one row at a time. ROP3s work bit by bit, so only bit 0 of a source, pattern or colour
 //   value counts on a 1-bpp target. Two cases go faster still: a glyph (a mask of at most
-//   64 pixels a row with a solid colour over the target) takes one word per row with its
-//   shifts and edge masks worked out once, and a solid fill sets the inner bytes at once.
+//   128 pixels a row with a solid colour over the target) takes one or two words per row
+//   with its shifts and edge masks worked out once, and a solid fill sets the inner bytes at
+//   once.
 // - 8, 16, 24 and 32-bpp targets with a solid brush or none: the source row translated once,
 //   pixels addressed directly, and 64 mask bits read at a time (runs of pixels a mask leaves
 //   alone are skipped); a fill that does not read the target stores one value.
@@ -134,7 +135,7 @@ bool FastRows::prepare(const Job &j) {
         r0_ = rop3_apply<uint64_t>(j.fg, pword_, 0, 0);
         r1_ = rop3_apply<uint64_t>(j.fg, pword_, 0, ~uint64_t(0));
       }
-      if (j.mask && j.bg == 0xAA && !use_s_ && !pattern && mask_bytes_ <= 8 && mask_bytes_ > 0) {
+      if (j.mask && j.bg == 0xAA && !use_s_ && !pattern && mask_bytes_ <= 16 && mask_bytes_ > 0) {
         // A glyph: the brush (solid, or none) and no source make the ROP a function of the
         // target alone, the same for every word.
         kind_ = Kind::Glyph;
@@ -305,7 +306,7 @@ void FastRows::row_mono(const Job &j, int32_t y, int32_t x0, int32_t x1) {
 // bytes; wider rows go the ordinary way.
 void FastRows::row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1) {
   const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-  if (b1 - b0 >= 8) {
+  if (b1 - b0 >= 8 || mask_bytes_ > 8) {
     row_mono(j, y, x0, x1);
     return;
   }
@@ -364,8 +365,12 @@ void FastRows::row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1) {
 void FastRows::rect_glyph(const Job &j, const Rect &r) {
   const int32_t x0 = r.left, x1 = r.right;
   const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-  if (b1 - b0 >= 8) {
+  if (b1 - b0 >= 16) {
     for (int32_t y = r.top; y < r.bottom; ++y) row_mono(j, y, x0, x1);
+    return;
+  }
+  if (b1 - b0 >= 8 || mask_bytes_ > 8) {
+    rect_glyph_wide(j, r);
     return;
   }
   const int n = b1 - b0 + 1;
@@ -379,13 +384,73 @@ void FastRows::rect_glyph(const Job &j, const Rect &r) {
   const uint8_t *mrow = j.mask->row(r.top + j.mdy);
   uint8_t *d = j.dst->row(r.top) + b0;
   const ptrdiff_t mstep = j.mask->stride, dstep = j.dst->stride;
-  for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
-    const uint64_t mw = mask_wide_ ? load_be8(mrow) : load_be(mrow, static_cast<int>(mask_bytes_));
-    const uint64_t mm = ((mw << left) >> right) & em;
-    if (!mm) continue;
-    const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
+  // The loop once for masks whose rows may be read as whole words (the glyph cache's) and
+  // once for masks packed in bytes.
+  auto rows = [&](auto load_mask) {
+    for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
+      const uint64_t mm = ((load_mask(mrow) << left) >> right) & em;
+      if (!mm) continue;
+      const uint64_t dv = w == 8 ? load_be8(d) : load_be(d, w);
+      const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
+      store_be(d, w, (dv & ~mm) | (v & mm));
+    }
+  };
+  const int mn = static_cast<int>(mask_bytes_);
+  if (mask_wide_) rows([](const uint8_t *m) { return load_be8(m); });
+  else rows([mn](const uint8_t *m) { return load_be(m, mn); });
+}
+
+namespace {
+
+// 64 bits of the 128-bit string hi:lo from bit p on (bits outside it are 0).
+inline uint64_t bits128(uint64_t hi, uint64_t lo, int64_t p) {
+  if (p <= -64 || p >= 128) return 0;
+  if (p < 0) return hi >> -p;
+  if (p == 0) return hi;
+  if (p < 64) return (hi << p) | (lo >> (64 - p));
+  if (p == 64) return lo;
+  return lo << (p - 64);
+}
+
+}  // namespace
+
+// A glyph of at most 128 pixels a row (two words of mask) over a target row of at most
+// sixteen bytes: two words a row.
+void FastRows::rect_glyph_wide(const Job &j, const Rect &r) {
+  const int32_t x0 = r.left, x1 = r.right;
+  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  const int n = b1 - b0 + 1;  // 1 to 16 bytes
+  const int64_t px = int64_t(b0) * 8, pos = px + j.mdx;
+  // The words' edge masks: the first from x0, the last up to x1 - 1.
+  uint64_t em[2] = {~uint64_t(0), n <= 8 ? 0 : n == 16 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * (n - 8)))};
+  if (n < 8) em[0] = ~(~uint64_t(0) >> (8 * n));
+  em[0] &= ~uint64_t(0) >> (x0 & 7);
+  const int lastWord = n > 8 ? 1 : 0;
+  em[lastWord] &= ~uint64_t(0) << (63 - (int64_t(x1 - 1) - px - 64 * lastWord));
+  const int w0 = n >= 8 ? 8 : n;  // bytes of the first word (the row holds them: b0 + 8 <= b1 + 1 when n >= 8)
+  const int w0write = b0 + 8 <= dst_bytes_row_ ? 8 : w0;
+  const int w1 = b0 + 16 <= dst_bytes_row_ ? 8 : n - 8;
+  const int mn = static_cast<int>(mask_bytes_);
+  const bool wide16 = j.mask->stride >= 16 || j.mask->stride <= -16;
+  const uint8_t *mrow = j.mask->row(r.top + j.mdy);
+  uint8_t *d = j.dst->row(r.top) + b0;
+  const ptrdiff_t mstep = j.mask->stride, dstep = j.dst->stride;
+  auto put = [&](uint8_t *p, int bytes, uint64_t mm) {
+    if (!mm) return;
+    const uint64_t dv = bytes == 8 ? load_be8(p) : load_be(p, bytes);
     const uint64_t v = (r0_ & ~dv) | (r1_ & dv);
-    store_be(d, w, (dv & ~mm) | (v & mm));
+    store_be(p, bytes, (dv & ~mm) | (v & mm));
+  };
+  for (int32_t y = r.top; y < r.bottom; ++y, mrow += mstep, d += dstep) {
+    uint64_t hi, lo = 0;
+    if (mn > 8) {
+      hi = load_be8(mrow);
+      lo = wide16 ? load_be8(mrow + 8) : load_be(mrow + 8, mn - 8);
+    } else {
+      hi = mask_wide_ ? load_be8(mrow) : load_be(mrow, mn);
+    }
+    put(d, w0write, bits128(hi, lo, pos) & em[0]);
+    if (lastWord) put(d + 8, w1, bits128(hi, lo, pos + 64) & em[1]);
   }
 }
 

@@ -42,6 +42,7 @@ class FastRows {
   void row_mono(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_glyph(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void rect_glyph(const Job &j, const Rect &r);
+  void rect_glyph_wide(const Job &j, const Rect &r);
   void row_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_deep(const Job &j, int32_t y, int32_t x0, int32_t x1);
   void row_deep_fill(const Job &j, int32_t y, int32_t x0, int32_t x1);

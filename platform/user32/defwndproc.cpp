@@ -89,6 +89,9 @@ void help(HWND hwnd) {
   SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
 }
 
+// Alt pressed and released with no other key between enters the menu.
+thread_local bool t_alt_alone = false;
+
 }  // namespace
 
 WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -209,6 +212,7 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
         default: return 0;
       }
     case WM_SYSKEYDOWN:
+      t_alt_alone = wp == VK_MENU;
       if (wp == VK_F4 && (lp & (1 << 29))) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         SendMessageW(top ? top : hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -218,8 +222,8 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
       }
       return 0;
     case WM_SYSKEYUP:
-      // Alt pressed and released alone enters the menu.
-      if (wp == VK_MENU) {
+      if (wp == VK_MENU && t_alt_alone) {
+        t_alt_alone = false;
         HWND top = GetAncestor(hwnd, GA_ROOT);
         SendMessageW(top ? top : hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
@@ -231,6 +235,7 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
       }
       return 0;
     case WM_KEYDOWN:
+      t_alt_alone = false;
       if (wp == VK_F1) help(hwnd);
       return 0;
     case WM_HELP:

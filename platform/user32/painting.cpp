@@ -349,14 +349,17 @@ WINUSERAPI int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     return 0;  // ERROR
   }
   if (erase) erase_now(hwnd);
-  Lock lk(wm_mutex());
-  auto w = window_or_error_locked(hwnd);
-  if (!w) return 0;
+  raster::Region update;
   {
-    std::lock_guard<std::recursive_mutex> g(gdi::objects_mutex());
-    r->rgn = w->update;
+    Lock lk(wm_mutex());
+    auto w = window_or_error_locked(hwnd);
+    if (!w) return 0;
+    update = w->update;
   }
-  return w->update.complexity();
+  // Drawing takes the object lock before the window manager's, so never the other way round.
+  std::lock_guard<std::recursive_mutex> g(gdi::objects_mutex());
+  r->rgn = update;
+  return update.complexity();
 }
 
 WINUSERAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {

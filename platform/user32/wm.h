@@ -117,6 +117,8 @@ RECT window_rect_screen(const Window *w);
 RECT client_rect_screen(const Window *w);
 std::u16string class_name_of(const Window *w);
 size_t live_window_count_locked();
+// A thread ended: its windows leave the tree without messages (there is nobody to answer).
+void forget_thread_windows_locked(DWORD thread);
 
 // The non-client area of a window of these styles: how far the client rectangle lies inside
 // the window rectangle on each side.
@@ -252,6 +254,10 @@ int sys_metric(int index);
 
 // ---- idle and diagnostics ----
 void note_debug(const std::string &line);
+// A window's system-menu copy and its menu bar go with it.
+void window_menus_destroyed(HWND hwnd, HMENU bar);
+// A fault of a test's script (strict mode: the failure handler; else the debug output).
+void report_ui_failure(const std::string &diagnostic);
 std::string dump_tree(HWND hwnd);
 
 // Message order recorded for names in diagnostics.

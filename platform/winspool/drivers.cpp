@@ -90,7 +90,10 @@ DWORD copy_posix(const std::string &from, const std::string &to) {
     ::close(in);
     return err;
   }
-  DWORD err = ::fchmod(out, 0644) == 0 ? ERROR_SUCCESS : errno_error(errno);
+  // A program of the package stays a program in the driver directory.
+  struct stat st {};
+  const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) | 0644 : 0644;
+  DWORD err = ::fchmod(out, mode) == 0 ? ERROR_SUCCESS : errno_error(errno);
   std::vector<char> buf(65536);
   while (!err) {
     ssize_t n = ::read(in, buf.data(), buf.size());

@@ -1,5 +1,5 @@
 // The compression methods, which scan eight bytes at a time and skip a method whose result
-// cannot be the shortest, against plain byte-at-a-time encoders written here from the
+// cannot be the shortest (by bounds checked here too), against plain byte-at-a-time encoders written here from the
 // methods' definitions: the same bytes for PackBits (and the bounded PackBits for every
 // limit), for delta row (with first-byte masks, also where only the masked first byte
 // differs) and the same code for every row of an adaptive block, over a table of rows: every
@@ -152,7 +152,15 @@ TEST(CompressFast, PackBitsGivesTheReferenceBytesForEveryLimit) {
     }
     if (!want.empty()) {
       ASSERT_GE(want.size(), pdlPackBitsLeast(n));
+      ASSERT_GE(want.size(), pdlPackBitsAtLeast(p.row.data(), n, n + 1)) << "row of " << n;
     }
+    // The bound counts the row's stretches of equal bytes, stopping once it has enough.
+    size_t stretches = p.row.empty() ? 0 : 1;
+    for (size_t k = 1; k < p.row.size(); ++k) stretches += p.row[k] != p.row[k - 1];
+    ASSERT_EQ(pdlPackBitsAtLeast(p.row.data(), n, n + 1), stretches) << "row of " << n;
+    const DWORD early = pdlPackBitsAtLeast(p.row.data(), n, 5);
+    ASSERT_GE(early, std::min<size_t>(stretches, 5)) << "row of " << n;
+    ASSERT_LE(early, stretches) << "row of " << n;
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(PclTest, ResetRefusals) {
 namespace {
 
 std::string g_shimBytes;
-BOOL WINAPI KeepShimBytes(HANDLE, const void *buffer, DWORD size, DWORD *written) {
+BOOL WINAPI KeepShimBytes(HANDLE, void *buffer, DWORD size, DWORD *written) {
   g_shimBytes.append(static_cast<const char *>(buffer), size);
   *written = size;
   return TRUE;

@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> g_sends;  // each DrvSplWritePrinter buffer
 std::string g_calls;               // P page start, E page end, D end, A abort, C close
 
-BOOL WINAPI StubWrite(HANDLE, const void *buffer, DWORD size, DWORD *written) {
+BOOL WINAPI StubWrite(HANDLE, void *buffer, DWORD size, DWORD *written) {
   g_sends.emplace_back(static_cast<const char *>(buffer), size);
   *written = size;
   return TRUE;

@@ -77,12 +77,11 @@ TEST_F(SymbolSetMergeTest, RequestsTheSetsCannotMakeExactlyYieldNothing) {
   PDEV *singles = Open(singles_);
   ASSERT_NE(singles, nullptr);
   // Collect the single sets' bits.
-  DWORD bitsLow = 0, bitsHigh = 0;
+  DWORD bitsLow = 0;
   for (int id = 1; id <= 10; ++id) {
     const Bytes s = Resource(singles_, id, RT_SYMBOLSET);
     ASSERT_FALSE(s.empty()) << id;
     bitsLow |= Le32(&s[16]);
-    bitsHigh |= Le32(&s[20]);
   }
   EXPECT_TRUE(Resource(singles_, 11, RT_SYMBOLSET).empty()) << "the fixture has no merged set";
   DWORD unusedLow = 0;

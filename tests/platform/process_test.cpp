@@ -17,6 +17,7 @@ class ProcessTest : public plattest::MachineTest {
  protected:
   void TearDown() override {
     plattest::SetWinExecHook(nullptr);
+    plattest::SetCreateProcessHook(nullptr);
     plattest::WaitForSpawnedProcesses();
     plattest::MachineTest::TearDown();
   }
@@ -229,6 +230,52 @@ TEST_F(ProcessTest, WinExecHookRecordsCommandsInsteadOfStarting) {
   EXPECT_EQ(seen[0].second, 0u);
   EXPECT_EQ(seen[1].second, 5u);
   EXPECT_EQ(plattest::SpawnedProcessCount(), before);  // nothing really started
+}
+
+TEST_F(ProcessTest, CreateProcessHookAnswersStartsInsteadOfStarting) {
+  std::vector<plattest::ProcessStart> seen;
+  plattest::SetCreateProcessHook([&](const plattest::ProcessStart &s, DWORD *error) {
+    seen.push_back(s);
+    *error = ERROR_BAD_EXE_FORMAT;
+    return s.command_line.find(u"good") != std::u16string::npos;
+  });
+  const size_t before = plattest::SpawnedProcessCount();
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi{};
+  std::u16string line = u"\"C:\\P\\X.EXE\" good -d";
+  ASSERT_TRUE(CreateProcessW(u"C:\\P\\X.EXE", &line[0], nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                             nullptr, nullptr, &si, &pi));
+  // Handles that wait and close like a finished process's.
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(pi.hThread, 0), DWORD(WAIT_OBJECT_0));
+  EXPECT_TRUE(CloseHandle(pi.hProcess));
+  EXPECT_TRUE(CloseHandle(pi.hThread));
+  std::u16string bad = u"X.EXE bad";
+  STARTUPINFOW plain{};
+  plain.cb = sizeof plain;
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(nullptr, &bad[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &plain, &pi));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].application, u"C:\\P\\X.EXE");
+  EXPECT_EQ(seen[0].command_line, u"\"C:\\P\\X.EXE\" good -d");
+  EXPECT_EQ(seen[0].creation_flags, DWORD(CREATE_DEFAULT_ERROR_MODE));
+  EXPECT_FALSE(seen[0].inherit_handles);
+  EXPECT_EQ(seen[0].show, WORD(SW_HIDE));
+  EXPECT_TRUE(seen[1].application.empty());
+  EXPECT_TRUE(seen[1].inherit_handles);
+  EXPECT_EQ(seen[1].show, WORD(SW_SHOWDEFAULT));
+  EXPECT_EQ(plattest::SpawnedProcessCount(), before);
+  // An empty hook starts programs again.
+  plattest::SetCreateProcessHook(nullptr);
+  std::u16string real = u"vkchild -oC:\\c.txt";
+  ASSERT_TRUE(CreateProcessW(nullptr, &real[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &plain, &pi));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(plattest::SpawnedProcessCount(), before + 1);
 }
 
 TEST_F(ProcessTest, WinExecWithoutHookStartsTheProgram) {

@@ -69,6 +69,23 @@ TEST_F(Input, WithoutAHookAltF4ClosesAndF1AsksTheParentForHelp) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+TEST_F(Input, AltAloneAndF10EnterTheMenu) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetFocus(top);
+  std::vector<WPARAM> commands;
+  recorder().answer = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+    if (m == WM_SYSCOMMAND) commands.push_back(wp & 0xFFF0);
+    return false;
+  };
+  platui::PressKey(VK_MENU);
+  platui::PressKey(VK_F10);
+  platui::KeyDown(VK_MENU);
+  platui::PressKey('X');  // Alt+X: a menu key, then no menu at Alt's release
+  platui::KeyUp(VK_MENU);
+  platui::PumpUntilIdle();
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU, SC_KEYMENU, SC_KEYMENU}));
+}
+
 TEST_F(Input, TypedTextGivesDownCharUpPerCharacterAndASubclassMaySwallowChars) {
   HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   SetFocus(top);
@@ -306,6 +323,22 @@ TEST_F(Input, KeyStateFollowsTheRetrievedKeysAndTheInjectedState) {
   BYTE keys[256];
   GetKeyboardState(keys);
   EXPECT_TRUE(keys[VK_SHIFT] & 0x80);
+}
+
+TEST_F(Input, OutsideTestsAnIdleLoopWaitsABoundedTimeThenWritesTheDebugOutput) {
+  HWND dlg = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, u"Unattended");
+  platui::SetStrictIdle(false);
+  setenv("VARKO_UI_IDLE_MS", "30", 1);
+  plattest::TakeDebugOutput();
+  bool closed = false;
+  recorder().answer = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+    if (h == dlg && m == WM_CLOSE) closed = true;
+    return false;
+  };
+  platui::RunModalLoop(dlg, [&] { return closed; });
+  unsetenv("VARKO_UI_IDLE_MS");
+  EXPECT_TRUE(closed) << "IDCANCEL unanswered, then WM_CLOSE";
+  EXPECT_NE(plattest::TakeDebugOutput().find("Unattended"), std::string::npos);
 }
 
 }  // namespace

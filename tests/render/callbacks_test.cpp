@@ -101,8 +101,40 @@ TEST(Callbacks, UnansweredRequests) {
   }
   // through the MCB's callback, as the job-finishing core asks
   std::vector<BYTE> d(256, 0);
-  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), 0, 6, d.data()), 0);
-  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), 0, JFQ_PRINTORDER, d.data()), 1);
+  const LONG size = static_cast<LONG>(d.size());
+  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), size, 6, d.data()), 0);
+  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), size, JFQ_PRINTORDER, d.data()), 1);
+  // Without the record's size nothing is answered.
+  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), 0, JFQ_PRINTORDER, d.data()), 0);
+}
+
+// Each request through the MCB's callback with a record one byte smaller than it needs answers
+// 0 and leaves every byte alone.
+TEST(Callbacks, RecordsOneByteTooSmall) {
+  const struct {
+    LONG request;
+    LONG needed;
+  } cases[] = {{JFQ_PRINTORDER, 12}, {JFQ_BOOKLET, 12}, {JFQ_PHYSORDER, 8}, {JFQ_ROTATION, 32}};
+  for (const auto &c : cases) {
+    Fixture f;
+    f.p.record().PrintOrder = 2;
+    std::vector<BYTE> d(64, 0xEE);
+    EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), c.needed - 1, c.request, d.data()), 0)
+        << c.request;
+    for (BYTE b : d) EXPECT_EQ(b, 0xEE) << c.request;
+    std::fill(d.begin(), d.end(), 0);
+    EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), c.needed, c.request, d.data()), 1)
+        << c.request;
+  }
+  // A page list larger than the record given is not written.
+  Fixture f;
+  f.p.record().PrintOrder = 2;
+  std::vector<BYTE> d(64, 0xEE);
+  const DWORD pages = 5, asked = 3;
+  std::memcpy(d.data(), &pages, 4);
+  std::memcpy(d.data() + 4, &asked, 4);
+  EXPECT_EQ(ModelJobFinishCallBack(&f.p.mcb, nullptr, &f.p.record(), 8 + 3 * 4 - 1, JFQ_PHYSORDER, d.data()), 0);
+  for (size_t i = 8; i < d.size(); ++i) EXPECT_EQ(d[i], 0xEE);
 }
 
 // A substitution table for the tests: Arial regular (character set 0) substitutes three

@@ -57,6 +57,11 @@ typedef struct _PROCESS_INFORMATION {
 
 #define STARTF_USESHOWWINDOW 0x00000001u
 #define STARTF_USESTDHANDLES 0x00000100u
+// Show states of STARTUPINFO.wShowWindow (the same values as ShowWindow's).
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWDEFAULT 10
 
 #define DEBUG_PROCESS 0x00000001u
 #define DETACHED_PROCESS 0x00000008u

@@ -125,6 +125,42 @@ TEST(BlitPaths, FastRowsMatchTheGeneralPath) {
   EXPECT_GT(cases, 10000);
 }
 
+// Every alignment of both ends: left edges 0 to 31 and right edges 0 to 31 within a word,
+// for copies, the SRCAND/SRCPAINT class and masked fills, on 1, 24 and 32 bpp.
+TEST(BlitPaths, EveryAlignmentAtBothEnds) {
+  std::mt19937 rng(77);
+  const Bitmap mask = make(200, 4, Format::Bpp1, rng);
+  for (Format tf : {Format::Bpp1, Format::Bpp24, Format::Bpp32})
+    for (uint32_t rop : {0xCCCCu, 0x8888u, 0xEEEEu, 0xAAF0u, 0xB8B8u}) {
+      const Bitmap src = make(200, 4, tf == Format::Bpp1 ? Format::Bpp1 : Format::Bpp8, rng);
+      const Bitmap start = make(200, 4, tf, rng);
+      const Xlate xl = Xlate::between(src.surface(), start.surface());
+      Brush brush;
+      brush.color = rng();
+      for (int32_t left = 0; left < 32; ++left)
+        for (int32_t right = 0; right < 32; ++right) {
+          const int32_t x0 = 32 + left, x1 = 64 + 32 * (right % 3) + right;
+          Bitmap fast = start, general = start;
+          for (Bitmap *b : {&fast, &general}) {
+            BlitArgs a;
+            a.dst = &b->surface();
+            a.dst_rect = Rect{x0, 1, x1, 3};
+            a.src = &src.surface();
+            a.src_origin = Point{(left * 3) % 29, 0};
+            a.xlate = &xl;
+            a.mask = &mask.surface();
+            a.mask_origin = Point{right, 1};
+            a.brush = &brush;
+            a.rop4 = rop;
+            ASSERT_TRUE(b == &fast ? bit_blit(a) : bit_blit_general(a));
+          }
+          ASSERT_TRUE(fast.bytes() == general.bytes())
+              << bits_per_pixel(tf) << " bpp, rop4 " << std::hex << rop << std::dec << ", pixels " << x0 << " to "
+              << x1 << ": " << first_difference(fast, general);
+        }
+    }
+}
+
 TEST(BlitPaths, OverlappingSourceAndTarget) {
   std::mt19937 rng(7);
   for (Format tf : kTargets)

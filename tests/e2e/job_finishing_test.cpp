@@ -1,0 +1,461 @@
+// Job finishing through the real stack: a job whose settings need the journal is recorded by
+// the job-finishing core into a temporary journal file instead of the port, the printer
+// interface DLL starts the journal player on it at the end of the document (seen through the
+// layer's process hook, or for real with the stand-in player, which deletes the journal), and
+// every other road (aborted jobs, failed starts, ordinary jobs, second passes) leaves no
+// journal behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cdevmode.h"
+#include "mcb.h"
+#include "e2e_page.h"
+#include "journal.h"
+#include "platform_test.h"
+#include "private_escapes.h"
+#include "printjob.h"
+
+namespace {
+
+using Settings = std::vector<std::pair<std::string, long>>;
+
+struct Start {
+  plattest::ProcessStart start;
+  std::u16string journal;
+  std::vector<BYTE> bytes;  // the journal as it was when the start was asked for
+  int mode = 0;             // its permission bits
+};
+
+class JobFinishing : public e2etest::PrinterTest {
+ protected:
+  void SetUp() override {
+    PrinterTest::SetUp();
+    port_ = root() + "/port.prn";
+    plattest::SetCreateProcessHook([this](const plattest::ProcessStart &s, DWORD *error) {
+      Start st;
+      st.start = s;
+      const std::u16string &line = s.command_line;
+      const size_t j = line.find(u"-j\"");
+      if (j != std::u16string::npos) {
+        const size_t end = line.find(u'"', j + 3);
+        st.journal = line.substr(j + 3, end - j - 3);
+        std::string posix;
+        if (plattest::MapToPosix(st.journal, posix, nullptr)) {
+          const std::string b = e2etest::ReadFile(posix);
+          st.bytes.assign(b.begin(), b.end());
+          struct stat info;
+          if (::stat(posix.c_str(), &info) == 0) st.mode = info.st_mode & 0777;
+        }
+      }
+      starts_.push_back(st);
+      if (failStart_) *error = ERROR_FILE_NOT_FOUND;
+      return !failStart_;
+    });
+  }
+  void TearDown() override {
+    plattest::SetCreateProcessHook(nullptr);
+    for (const Start &s : starts_) DeleteFileW(s.journal.c_str());
+    PrinterTest::TearDown();
+  }
+
+  std::vector<BYTE> Devmode(const Settings &settings) {
+    printdoc::Options o;
+    o.settings = settings;
+    std::vector<BYTE> dm;
+    std::string error;
+    EXPECT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
+    return dm;
+  }
+
+  // A printer DC with the 4-up settings.
+  HDC FourUpDc() {
+    std::u16string name = printdoc::kDefaultPrinter;
+    std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+    return CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  }
+  static DOCINFOW Doc(const char16_t *name) {
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = name;
+    return doc;
+  }
+
+  // The journal files in the temporary folder.
+  int JournalFiles() {
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string pattern = std::u16string(temp) + u"Q4K*";
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+  }
+
+  std::string Port() { return e2etest::ReadFile(port_); }
+
+  // The sample document's pages on a DC of `dm`; `between` runs after each page but the last.
+  bool Print(const std::vector<BYTE> &dm, int pages, const std::function<void(HDC, int)> &between = nullptr,
+             bool abort = false, int documents = 1) {
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    if (!dc) return false;
+    bool ok = true;
+    for (int d = 0; d < documents; ++d) {
+      const DOCINFOW doc = Doc(u"Sample document");
+      ok = StartDocW(dc, &doc) > 0 && ok;
+      for (int p = 0; ok && p < pages; ++p) {
+        ok = StartPage(dc) > 0;
+        printdoc::DrawSamplePage(dc, p % printdoc::SamplePageCount());
+        ok = EndPage(dc) > 0 && ok;
+        if (between && p + 1 < pages) between(dc, p);
+      }
+      if (abort) AbortDoc(dc);
+      else ok = EndDoc(dc) > 0 && ok;
+    }
+    DeleteDC(dc);
+    return ok;
+  }
+
+  std::string port_;
+  std::vector<Start> starts_;
+  bool failStart_ = false;
+};
+
+std::u16string Utf16(const std::vector<BYTE> &b) {
+  return std::u16string(reinterpret_cast<const char16_t *>(b.data()), b.size() / 2);
+}
+
+TEST_F(JobFinishing, SampleFourUpIsRecordedAndHandedToThePlayer) {
+  printdoc::Options options;
+  options.sample = true;
+  options.settings = {{"iMultiImage", 2}};
+  printdoc::Result result;
+  std::string error;
+  ASSERT_TRUE(printdoc::Print(options, &result, &error)) << error;
+  EXPECT_EQ(Port(), "") << "the printer receives nothing on the first pass";
+  ASSERT_EQ(starts_.size(), 1u);
+  const Start &s = starts_[0];
+  // The command line: the quoted player path, the journal, the language module and -d.
+  const std::u16string &app = s.start.application;
+  ASSERT_GT(app.size(), 12u);
+  EXPECT_EQ(app.substr(app.size() - 12), u"\\VARKO5Q.EXE");
+  EXPECT_EQ(s.start.command_line, u"\"" + app + u"\" -j\"" + s.journal + u"\" -lVARKO5L.DLL -d");
+  EXPECT_EQ(s.start.creation_flags & CREATE_DEFAULT_ERROR_MODE, CREATE_DEFAULT_ERROR_MODE);
+  EXPECT_FALSE(s.start.inherit_handles);
+  EXPECT_EQ(s.start.show, SW_HIDE);
+  WCHAR temp[MAX_PATH];
+  const DWORD t = GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(s.journal.substr(0, t), std::u16string(temp, t));
+  EXPECT_EQ(s.journal.substr(t, 3), u"Q4K");
+  EXPECT_EQ(s.mode, 0600) << "owner-only";
+  // Complete when the start is asked for, and decoded by the codec.
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(s.bytes.data(), s.bytes.size(), &r), JNL_OK);
+  EXPECT_EQ(r.cbJournal, s.bytes.size());
+  DOCHEADREC h;
+  ASSERT_EQ(JnlReadDocHead(r, &h), JNL_OK);
+  EXPECT_EQ(h.head.wVersion, 9);
+  EXPECT_EQ(h.head.bMajor, 2);
+  EXPECT_EQ(h.head.bMinor, 3);
+  EXPECT_EQ(h.head.wFlags, DOCHEAD_FLAG_HIDE);
+  EXPECT_TRUE(h.strings[0].empty());
+  EXPECT_EQ(Utf16(h.strings[1]), std::u16string(printdoc::kDefaultPrinter));
+  // The port name is the settings record's, as the journal's DEVMODE carries it.
+  const auto *recorded = reinterpret_cast<const CDEVMODE *>(h.devmode.data());
+  EXPECT_EQ(Utf16(h.strings[2]), std::u16string(recorded->szPortName));
+  EXPECT_FALSE(h.strings[2].empty());
+  EXPECT_EQ(Utf16(h.strings[3]), Utf16(h.strings[2])) << "no output name: the port again";
+  EXPECT_EQ(Utf16(h.strings[4]), u"Sample document");
+  EXPECT_EQ(h.devmode.size(), 2852u);
+  EXPECT_TRUE(JnlHasMarker(h.devmode.data(), h.devmode.size()));
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  EXPECT_EQ(dir.size(), static_cast<size_t>(printdoc::SamplePageCount()));
+  for (size_t i = 0; i < dir.size(); ++i) EXPECT_EQ(dir[i].entry.wPage, i + 1);
+  JOBFINISHREC f;
+  ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+  EXPECT_EQ(f.settings.wLayout, 3);
+  EXPECT_EQ(f.settings.wColumns, 2);
+  EXPECT_EQ(f.settings.wRows, 2);
+  EXPECT_EQ(f.settings.rotation.wKind, 1) << "completed by the graphics driver's answer";
+  EXPECT_EQ(r.trailer.cbTotal, s.bytes.size());
+}
+
+TEST_F(JobFinishing, ApplicationDevmodeStaysUnmarked) {
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  const std::vector<BYTE> before = dm;
+  ASSERT_TRUE(Print(dm, 1));
+  EXPECT_EQ(dm, before);
+  ASSERT_EQ(starts_.size(), 1u);
+}
+
+TEST_F(JobFinishing, TheRealPlayerDeletesTheJournal) {
+  plattest::SetCreateProcessHook(nullptr);
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2));
+  ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
+  EXPECT_GE(plattest::SpawnedProcessCount(), 1u);
+  EXPECT_EQ(JournalFiles(), 0);
+  EXPECT_EQ(Port(), "");
+}
+
+TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
+  EXPECT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2, nullptr, true));
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, FailedStartLeavesNoJournal) {
+  failStart_ = true;
+  Print(Devmode({{"iMultiImage", 2}}), 1);
+  EXPECT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, CancelledStartDocLeavesNoJournal) {
+  // The spooler refuses the job after the journal was made: the spooler's StartDocPrinter fails.
+  plattest::FailCall("StartDocPrinterW", 0, 1, ERROR_ACCESS_DENIED);
+  HDC dc = FourUpDc();
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"refused");
+  StartDocW(dc, &doc);
+  plattest::ClearFailures();
+  DeleteDC(dc);
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, OrdinaryAndVetoedJobsPrintDirectly) {
+  const Settings cases[] = {{}, {{"iMultiImage", 2}, {"iMacroMode", 2}}, {{"iMultiImage", 2}, {"iMacroMode", 4}}};
+  for (const Settings &settings : cases) {
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    ASSERT_TRUE(Print(Devmode(settings), 1));
+    EXPECT_NE(Port(), "");
+    EXPECT_TRUE(starts_.empty());
+    EXPECT_EQ(JournalFiles(), 0);
+  }
+}
+
+TEST_F(JobFinishing, SecondPassGoesStraightToThePclCore) {
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  jfMarkDevmode(reinterpret_cast<DEVMODEW *>(dm.data()), nullptr);
+  ASSERT_TRUE(Print(dm, 1));
+  EXPECT_NE(Port(), "");
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(JournalFiles(), 0);
+}
+
+TEST_F(JobFinishing, TwoDocumentsGiveTwoJournals) {
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 1, nullptr, false, 2));
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_NE(starts_[0].journal, starts_[1].journal);
+  for (const Start &s : starts_) {
+    JNLREADER r;
+    ASSERT_EQ(JnlOpen(s.bytes.data(), s.bytes.size(), &r), JNL_OK);
+    EXPECT_EQ(r.base, 0u);
+    JOBFINISHREC f;
+    ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+    EXPECT_EQ(f.settings.rotation.wKind, 1);
+  }
+}
+
+TEST_F(JobFinishing, ResetBetweenPagesStartsAPageGroup) {
+  std::vector<BYTE> other = Devmode({{"iMultiImage", 2}});
+  reinterpret_cast<DEVMODEW *>(other.data())->dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 3, [&](HDC dc, int page) {
+    if (page == 0) {
+      EXPECT_NE(ResetDCW(dc, reinterpret_cast<DEVMODEW *>(other.data())), nullptr);
+    }
+  }));
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_TRUE(dir[0].devmode.empty());
+  ASSERT_FALSE(dir[1].devmode.empty());
+  EXPECT_TRUE(JnlHasMarker(dir[1].devmode.data(), dir[1].devmode.size()));
+  EXPECT_TRUE(dir[2].devmode.empty());
+  EXPECT_EQ(dir[1].entry.wOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(JobFinishing, ResetToSettingsWithoutJournalFails) {
+  std::vector<BYTE> plain = Devmode({});
+  bool refused = false;
+  Print(Devmode({{"iMultiImage", 2}}), 2, [&](HDC dc, int) {
+    SetLastError(0);
+    refused = ResetDCW(dc, reinterpret_cast<DEVMODEW *>(plain.data())) == nullptr;
+  });
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(JobFinishing, InstructionPageComesFirst) {
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}, {"fInstructionPage", 1}});
+  std::u16string name = printdoc::kDefaultPrinter;
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"instructions");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // The first document page is job page 1: the instruction page is counted off.
+  const int size = ExtEscape(dc, 15002, 0, nullptr, 0, nullptr);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> settings(static_cast<size_t>(size));
+  ASSERT_GT(ExtEscape(dc, 15000, 0, nullptr, size, reinterpret_cast<LPSTR>(settings.data())), 0);
+  MCB *mcb = CreateModelControlBlock(0);
+  ASSERT_NE(mcb, nullptr);
+  const auto *runTime = reinterpret_cast<const CDEVMODE_SS *>(settings.data() + mcb->iOffsetSS);
+  EXPECT_EQ(runTime->iJobPageNumber, 1);
+  EXPECT_EQ(runTime->iInstructionPageNumber, 1);
+  printdoc::DrawSamplePage(dc, 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+  JOBFINISHREC f;
+  ASSERT_EQ(JnlReadJobFinish(r, &f), JNL_OK);
+  EXPECT_EQ(f.settings.bInstructionPages, 1);
+  EXPECT_EQ(r.trailer.cPages, 2u);
+}
+
+TEST_F(JobFinishing, JournalNameFromOutsideIsNeitherTakenNorDeleted) {
+  WCHAR temp[MAX_PATH], other[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  ASSERT_NE(GetTempFileNameW(temp, u"Q4K", 0, other), 0u);
+  const std::u16string otherName = other;
+  int answer = -2;
+  HDC dc = FourUpDc();
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"outside");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  BYTE buffer[520] = {};
+  std::memcpy(buffer, other, otherName.size() * 2);
+  answer = ExtEscape(dc, 15221, sizeof(buffer), reinterpret_cast<LPCSTR>(buffer), 0, nullptr);
+  StartPage(dc);
+  EndPage(dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(answer, 0) << "a second journal name in the same job is refused";
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_NE(starts_[0].journal, otherName);
+  EXPECT_NE(GetFileAttributesW(other), INVALID_FILE_ATTRIBUTES) << "never deleted";
+  DeleteFileW(other);
+}
+
+TEST_F(JobFinishing, EleventhDeviceContextWorksThroughThePrinterHandle) {
+  std::u16string name = printdoc::kDefaultPrinter;
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  std::vector<HDC> others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data())));
+    ASSERT_NE(others.back(), nullptr);
+  }
+  ASSERT_TRUE(Print(dm, 1));
+  for (HDC dc : others) DeleteDC(dc);
+  ASSERT_EQ(starts_.size(), 1u);
+  JNLREADER r;
+  EXPECT_EQ(JnlOpen(starts_[0].bytes.data(), starts_[0].bytes.size(), &r), JNL_OK);
+}
+
+TEST_F(JobFinishing, PrintToTheStoredFileNameWithoutDialog) {
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string target = std::u16string(temp) + u"printed.prn";
+  struct Case {
+    std::u16string file;
+    bool printed;
+  } cases[] = {{target, true}, {u"C:\\elsewhere.prn", false}, {u"", false}};
+  for (const Case &c : cases) {
+    std::vector<BYTE> dm = Devmode({{"iOutputDestination", 1}});
+    auto *rec = reinterpret_cast<CDEVMODE *>(dm.data());
+    std::memset(rec->szFileName, 0, sizeof(rec->szFileName));
+    std::memcpy(rec->szFileName, c.file.data(), c.file.size() * 2);
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    SetLastError(0);
+    const bool ok = Print(dm, 1);
+    EXPECT_EQ(ok, c.printed) << std::string(c.file.begin(), c.file.end());
+    EXPECT_EQ(Port(), "");
+    if (c.printed) {
+      std::string posix;
+      ASSERT_TRUE(plattest::MapToPosix(target, posix, nullptr));
+      EXPECT_NE(e2etest::ReadFile(posix), "");
+      DeleteFileW(target.c_str());
+    }
+  }
+}
+
+TEST_F(JobFinishing, TheApplicationsOwnOutputStays) {
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string stored = std::u16string(temp) + u"stored.prn";
+  const std::string mine = root() + "/mine.prn";
+  const std::u16string mineWin = plattest::MapToWindows(mine), portWin = plattest::MapToWindows(port_);
+  // The printer's own port counts as no choice: the stored name is used; any other stays.
+  for (const std::u16string &output : {portWin, mineWin}) {
+    std::vector<BYTE> dm = Devmode({{"iOutputDestination", 1}});
+    auto *rec = reinterpret_cast<CDEVMODE *>(dm.data());
+    std::memset(rec->szFileName, 0, sizeof(rec->szFileName));
+    std::memcpy(rec->szFileName, stored.data(), stored.size() * 2);
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc = Doc(u"own output");
+    doc.lpszOutput = output.c_str();
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    StartPage(dc);
+    EndPage(dc);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string storedPosix;
+    ASSERT_TRUE(plattest::MapToPosix(stored, storedPosix, nullptr));
+    if (output == portWin) {
+      EXPECT_NE(e2etest::ReadFile(storedPosix), "");
+      EXPECT_EQ(Port(), "");
+    } else {
+      EXPECT_NE(e2etest::ReadFile(mine), "");
+    }
+    DeleteFileW(stored.c_str());
+  }
+}
+
+TEST_F(JobFinishing, PageMarkRequestsAreAnsweredInTheOutput) {
+  HDC dc = FourUpDc();
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"marks");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  BYTE request[PAGEMARK_SIZE] = {};
+  request[PAGEMARK_LENGTH] = PAGEMARK_SIZE;
+  request[PAGEMARK_REQUEST] = PAGEMARK_REQUEST_MARKS;
+  std::memset(request + PAGEMARK_ANSWER, 0xAB, 4);  // an address from outside
+  request[PAGEMARK_CODE] = 0x11;
+  request[PAGEMARK_CODE + 1] = 0x02;
+  std::vector<BYTE> out(PAGEMARK_SIZE, 0xEE);
+  EXPECT_EQ(ExtEscape(dc, ESC_PAGEMARK, PAGEMARK_SIZE, reinterpret_cast<LPCSTR>(request), PAGEMARK_SIZE,
+                      reinterpret_cast<LPSTR>(out.data())),
+            0);
+  DWORD answer;
+  std::memcpy(&answer, out.data() + PAGEMARK_ANSWER, 4);
+  EXPECT_EQ(answer, 0u) << "no page marks with this model";
+  // Sizes that differ leave the output alone.
+  std::vector<BYTE> other(PAGEMARK_SIZE + 1, 0xEE);
+  ExtEscape(dc, ESC_PAGEMARK, PAGEMARK_SIZE, reinterpret_cast<LPCSTR>(request), PAGEMARK_SIZE + 1,
+            reinterpret_cast<LPSTR>(other.data()));
+  for (BYTE b : other) EXPECT_EQ(b, 0xEE);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+}  // namespace
