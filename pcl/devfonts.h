@@ -99,13 +99,10 @@ BOOL pdlAddDownloadJobFont(PDEV *pdev, const BYTE *record, DWORD size);
 // The font entry of GDI's 1-based index, or nullptr.
 const FONTENTRY *pdlFontEntry(PDEV *pdev, ULONG iFace);
 
+// The advance of a device-font glyph in the font's notional units (IFIMETRICS units per em),
+// as GDI is told it.
+LONG pdlDeviceGlyphWidth(PDEV *pdev, const FONTENTRY *e, HGLYPH g, FLONG type);
+
 // DrvQueryFont (slot 7).
 PIFIMETRICS APIENTRY pdlQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR *pid);
 
-// Whether GDI is offered the font table. The engine cannot draw a device font, and text
-// output does not print one yet, so GDI must not map an application's text onto a device
-// font: the table is built and answers every query, but the count GDI asks for is 0 unless
-// the offer is turned on (by a test, or by the environment variable VARKO_OFFER_DEVICE_FONTS
-// set to 1). Text output turns it on for good.
-BOOL pdlDeviceFontsOffered();
-void pdlSetDeviceFontOffer(BOOL on);

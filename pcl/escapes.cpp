@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "channel.h"
+#include "devfonts.h"
 #include "hooks.h"
 #include "lifecycle.h"
 #include "model_access.h"
@@ -155,8 +156,16 @@ ULONG APIENTRY pdlEscape(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG
       return 1;
     }
     case ESC_DOWNLOADFONT:
-    case ESC_DOWNLOADFONTDB:
-      return 0;  // the job's font table takes no file fonts yet
+    case ESC_DOWNLOADFONTDB: {
+      // A soft-font file: its fonts join the font table when device fonts are in use (the
+      // font database also in a font-download job). The answer is the number added.
+      const bool database = iEsc == ESC_DOWNLOADFONTDB;
+      if (!pvIn || cjIn < FONTFILE_FIRST_HEADER + 4) return 0;
+      const bool deviceFonts = pdlUseDeviceFonts(pdev->head.pMCB, PdevSettings(pdev)) != 0;
+      const bool downloadJob = database && PdevSettings(pdev)->fDownloadingFont == 1;
+      if (!deviceFonts && !downloadJob) return 0;
+      return static_cast<ULONG>(pdlAddFontFile(pdev, static_cast<const BYTE *>(pvIn), cjIn, database));
+    }
     case ESC_SETLOGICALPAGECOUNT:
       if (!Word(cjIn, pvIn, 0, &a)) return 0;
       c.iTotalPhysicalPages = a;

@@ -94,6 +94,14 @@ LONG NotionalWidth(PDEV *pdev, const FONTENTRY &e, HGLYPH g, FLONG type) {
   return w;
 }
 
+}  // namespace
+
+LONG pdlDeviceGlyphWidth(PDEV *pdev, const FONTENTRY *e, HGLYPH g, FLONG type) {
+  return e ? NotionalWidth(pdev, *e, g, type) : 0;
+}
+
+namespace {
+
 const FONTENTRY *EntryOf(DHPDEV dhpdev, FONTOBJ *pfo, PDEV **pdevOut) {
   if (!pdlValidatePDEV(dhpdev)) return nullptr;
   PDEV *pdev = AsPdev(dhpdev);

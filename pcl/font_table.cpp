@@ -166,8 +166,6 @@ BOOL GrowTable(PDEV *pdev, LONG extra) {
   return TRUE;
 }
 
-LONG g_offer = -1;  // -1: not decided yet (the environment decides)
-
 }  // namespace
 
 DWORD pdlFontU32(const BYTE *rec, DWORD at) { return fontrecord::ReadU32(rec, at); }
@@ -451,23 +449,12 @@ BOOL pdlCopyFontFileFonts(PDEV *newPdev, PDEV *oldPdev) {
 
 // ---- DrvQueryFont --------------------------------------------------------------------------
 
-BOOL pdlDeviceFontsOffered() {
-  if (g_offer < 0) {
-    WCHAR value[4] = {0};
-    const DWORD n = GetEnvironmentVariableW(u"VARKO_OFFER_DEVICE_FONTS", value, 4);
-    g_offer = n == 1 && value[0] == u'1' ? 1 : 0;
-  }
-  return g_offer == 1;
-}
-
-void pdlSetDeviceFontOffer(BOOL on) { g_offer = on ? 1 : 0; }
-
 PIFIMETRICS APIENTRY pdlQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR *pid) {
   if (pid) *pid = 0;
   if (!pdlValidatePDEV(dhpdev)) return nullptr;
   PDEV *pdev = AsPdev(dhpdev);
   if (iFace == 0) {
-    const LONG n = pdlDeviceFontsOffered() ? pdev->cDeviceFonts + pdev->cFileFonts : 0;
+    const LONG n = pdev->cDeviceFonts + pdev->cFileFonts;
     return reinterpret_cast<PIFIMETRICS>(static_cast<ULONG_PTR>(n));
   }
   const FONTENTRY *e = pdlFontEntry(pdev, iFace);

@@ -1,10 +1,15 @@
 // The PCL core's document, drawing, font and escape hooks and its output entry (see hooks.h).
 #include "hooks.h"
 
+#include <cstring>
+
+#include "devfonts.h"
 #include "lifecycle.h"
 #include "pdev.h"
 
 namespace {
+
+constexpr ULONG kGetExtendedTextMetrics = 256;
 
 PDEV *FromSurface(SURFOBJ *pso) {
   void *p = pso ? static_cast<void *>(pso->dhpdev) : nullptr;
@@ -13,20 +18,24 @@ PDEV *FromSurface(SURFOBJ *pso) {
 
 }  // namespace
 
-// No device or downloaded font is offered yet, so every glyph GDI hands over is a graphics
-// glyph: the engine draws it, into the band bitmap of a raster page or, on the device surface
-// of a vector page, into pixels it gives back to the blit hooks as an image.
-BOOL APIENTRY pdlTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, RECTL *prclExtra,
-                         RECTL *prclOpaque, BRUSHOBJ *pboFore, BRUSHOBJ *pboOpaque, POINTL *pptlOrg, MIX mix) {
-  if (!FromSurface(pso)) {
+// DrvFontManagement: GETEXTENDEDTEXTMETRICS (256) copies a device font's EXTTEXTMETRIC from its
+// record (the graphics driver answers the support query itself). Any other mode answers -1.
+ULONG APIENTRY pdlFontManagement(SURFOBJ *pso, FONTOBJ *pfo, ULONG iMode, ULONG, PVOID, ULONG cjOut, PVOID pvOut) {
+  PDEV *pdev = FromSurface(pso);
+  if (!pdev) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    return 0;
   }
-  return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
-}
-
-ULONG APIENTRY pdlFontManagement(SURFOBJ *pso, FONTOBJ *, ULONG, ULONG, PVOID, ULONG, PVOID) {
-  if (!FromSurface(pso)) return 0;
-  return 0;  // no font-management mode is served yet
+  switch (iMode) {
+    case kGetExtendedTextMetrics: {
+      if (!pfo || !(pfo->flFontType & FO_TYPE_DEVICE) || !pvOut || cjOut < sizeof(EXTTEXTMETRIC)) return 0;
+      const FONTENTRY *e = pdlFontEntry(pdev, pfo->iFace);
+      if (!e) return 0;
+      memcpy(pvOut, e->pMetrics + FM_EXTTEXTMETRIC, sizeof(EXTTEXTMETRIC));
+      return 1;
+    }
+    default:
+      return static_cast<ULONG>(-1);
+  }
 }
 

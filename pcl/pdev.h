@@ -68,12 +68,28 @@ struct PDEVSOFTFONTS {
   BYTE abIdsInUse[2048];    // bit map of the PCL font ids in use
 };
 
-// What text output keeps of the current string's run (Part of text output; the font reader
-// only flushes it and makes the next run select its font again).
+// What text output keeps of the printer's text state and of the current string's run
+// (text.h). pdlResetGraphicsState forgets all of it.
 struct PDEVTEXTRUN {
   DWORD dwFontPCL;           // tag of the current PCL font (0: none)
   DWORD dwFontHPGL;          // tag of the current HP-GL/2 font (0: none)
   LONG cRunBytes;            // bytes collected in the current run
+  LONG iHeightPCL, iPitchPCL;    // last sent, 1/100 point and 1/100 character per inch
+  LONG iHeightHPGL, iPitchHPGL;
+  LONG iDirRun, iDirRise;        // label direction last sent with "DI"
+  LONG fDirSet;
+  LONG iParseMethod, fVertical, iByteMode;  // double-byte state
+  LONG iRotation;            // print direction of the current string
+  LONG iMode;                // TEXTMODE_* of the current run
+  POINTL ptStart;            // the run's start
+  POINTL ptExpected;         // where the next character lands when it follows on
+  LONG lFracX, lFracY;       // hundredths of a dot carried with the expected position
+  CLIPOBJ *pco;              // the string's clip when it is applied per character or rectangle
+  RECTL rclString;           // the string's bounding rectangle
+  LONG fSourceTransparent;   // glyph bitmaps set source transparency
+  LONG fOutlineModeUsed;     // "CF1" was sent
+  LONG fLabelUsed;           // the current string went as labels (ends with "SB;")
+  BYTE abRun[256];           // the run's bytes and a terminating NUL
 };
 
 struct PDEVSYMSETS {

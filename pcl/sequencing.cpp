@@ -76,6 +76,8 @@ void pdlBeginPage(PDEV *pdev) {
   if (!(pdev->dwFlags & PDEV_FLAG_JOBSTARTED)) pdlStartJob(pdev);
   pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_PAGESTART));
   ++pdev->cPages;
+  // A page starts in single-byte text.
+  pdev->textRun.iParseMethod = pdev->textRun.fVertical = pdev->textRun.iByteMode = 0;
   if (!OverlayJob(pdev)) pdlOutputString(pdev, LANG_PCL, "\x1b*v0n1O");
   pdlResetBlitState(pdev);
   pdev->dwFlags |= PDEV_FLAG_PAGESCRIPT;
@@ -138,6 +140,15 @@ void pdlResetGraphicsState(PDEV *pdev) {
   c.iOutlineMode = 0;
   c.iPrintDirection = 0;
   pdlResetVectorState(pdev);
+  // Text: no font, size, label direction or double-byte mode is known to be in the printer.
+  PDEVTEXTRUN &t = pdev->textRun;
+  t.dwFontPCL = t.dwFontHPGL = 0;
+  t.iHeightPCL = t.iPitchPCL = t.iHeightHPGL = t.iPitchHPGL = 0;
+  t.fDirSet = 0;
+  t.iParseMethod = t.fVertical = t.iByteMode = 0;
+  t.iRotation = 0;
+  t.fSourceTransparent = 0;
+  t.fOutlineModeUsed = 0;
 }
 
 PAGEGEOMETRY pdlPageGeometryOf(PDEV *pdev, CDEVMODE *settings) {

@@ -66,12 +66,19 @@ void Free(PDEV *pdev, SOFTFONT *sf) {
 }
 
 void Release(PDEV *pdev, SOFTFONT *sf, bool deletes) {
+  // The font's first id is deleted in the printer, and every further PCL font of it that
+  // reached the printer (bitmap fonts' too), so that its ids can be defined afresh.
+  if (deletes) {
+    const bool bitmap = (sf->flags & SOFTFONT_BITMAP) != 0;
+    for (ULONG k = 0; k < sf->cFonts; ++k) {
+      const bool first = k == 0 && !bitmap;
+      if (!first && (!BitSet(sf->pbFonts, static_cast<LONG>(k)) || (sf->fUnicodeMapped && k > 0))) continue;
+      pdlWriteEscape(pdev, "*cD", pdlSoftFontId(sf, k));
+      pdlWriteEscape(pdev, "*cF", 2);
+    }
+  }
   pdlGiveMemory(pdev, sf->cbCharged);
   sf->cbCharged = 0;
-  if (deletes && !(sf->flags & SOFTFONT_BITMAP)) {
-    pdlWriteEscape(pdev, "*cD", pdlSoftFontId(sf, 0));
-    pdlWriteEscape(pdev, "*cF", 2);
-  }
   Free(pdev, sf);
 }
 
@@ -255,6 +262,9 @@ void pdlChargeSoftFontHeader(PDEV *pdev, SOFTFONT *sf, LONG headerBytes, LONG wh
 void pdlSetDownloadData(PDEV *pdev, SOFTFONT *sf) { pdlSetOutputDataType(pdev, sf && !sf->fTemporary); }
 void pdlSetOrdinaryData(PDEV *pdev) { pdlSetOutputDataType(pdev, FALSE); }
 
+void pdlReleaseSoftFont(PDEV *pdev, SOFTFONT *sf) {
+  if (sf) Release(pdev, sf, false);
+}
 void pdlReleaseSoftFonts(PDEV *pdev, BOOL all) { ReleaseWhere(pdev, all, true); }
 void pdlForgetSoftFonts(PDEV *pdev, BOOL all) { ReleaseWhere(pdev, all, false); }
 

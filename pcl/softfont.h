@@ -45,7 +45,19 @@ struct SOFTFONT {
   BYTE *pbGlyphs;              // one bit per glyph: downloaded
   BYTE *pbFonts;               // one bit per PCL font: header downloaded
   SOFTFONT *pNext;
+  HGLYPH *phgAll;              // bitmap fonts: GDI's handles in ascending order (glyph g is the g-th)
+  ULONG cHandles;
 };
+
+// The downloaded bits: glyph g sent, header of PCL font k sent.
+inline bool pdlGlyphSent(const SOFTFONT *sf, ULONG g) { return g < sf->cGlyphs && ((sf->pbGlyphs[g / 8] >> (g % 8)) & 1); }
+inline void pdlMarkGlyphSent(SOFTFONT *sf, ULONG g) {
+  if (g < sf->cGlyphs) sf->pbGlyphs[g / 8] |= static_cast<BYTE>(1 << (g % 8));
+}
+inline bool pdlHeaderSent(const SOFTFONT *sf, ULONG k) { return k < sf->cFonts && ((sf->pbFonts[k / 8] >> (k % 8)) & 1); }
+inline void pdlMarkHeaderSent(SOFTFONT *sf, ULONG k) {
+  if (k < sf->cFonts) sf->pbFonts[k / 8] |= static_cast<BYTE>(1 << (k % 8));
+}
 
 // The PCL font id of the k-th PCL font of a soft font.
 inline LONG pdlSoftFontId(const SOFTFONT *sf, ULONG k) { return 16384 - (sf->iFirstId + static_cast<LONG>(k)); }
@@ -72,6 +84,8 @@ void pdlSetOrdinaryData(PDEV *pdev);
 // Releases every font (all) or the temporary ones, with printer deletes; forgets the current
 // PCL and HP-GL/2 fonts.
 void pdlReleaseSoftFonts(PDEV *pdev, BOOL all);
+// Releases one font without printer deletes (one that never reached the printer).
+void pdlReleaseSoftFont(PDEV *pdev, SOFTFONT *sf);
 // The same without printer deletes (the printer has forgotten them or the job is over).
 void pdlForgetSoftFonts(PDEV *pdev, BOOL all);
 // Deletes a font's downloaded PCL fonts from the printer without releasing the font.

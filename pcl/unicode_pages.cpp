@@ -17,15 +17,17 @@ constexpr DWORD kPageSetBytes = 530;
 bool PageSent(const PDEV *pdev, LONG page) { return (pdev->abUnicodePages[page / 8] >> (page % 8)) & 1; }
 void MarkPage(PDEV *pdev, LONG page) { pdev->abUnicodePages[page / 8] |= static_cast<BYTE>(1 << (page % 8)); }
 
+// A symbol-set change makes the printer choose its font again by characteristics: a soft font
+// selected by id (a tag below 0x10000) must be selected again; a resident font selected by its
+// characteristics (the complement of its iUniq) stays.
+void ForgetSoftFontSelection(PDEV *pdev) {
+  if (pdev->textRun.dwFontPCL <= 0xFFFF) pdev->textRun.dwFontPCL = 0;
+  if (pdev->textRun.dwFontHPGL <= 0xFFFF) pdev->textRun.dwFontHPGL = 0;
+}
+
 }  // namespace
 
 LONG pdlUnicodePageSetValue(LONG page) { return 1536 + kPageLetters[page % 20] + (page / 20) * 32; }
-
-void pdlFlushTextRun(PDEV *pdev) {
-  // Text output collects runs; until it does, there is never one to end.
-  if (pdev->textRun.cRunBytes == 0) return;
-  pdev->textRun.cRunBytes = 0;
-}
 
 void pdlSelectSymbolSetComponent(PDEV *pdev, const BYTE *component, BOOL hpgl) {
   if (!component) return;
@@ -47,8 +49,7 @@ void pdlSelectSymbolSetComponent(PDEV *pdev, const BYTE *component, BOOL hpgl) {
     c.iSymbolSetPCL = number;
     c.iSymbolSetHPGL = -1;
   }
-  pdev->textRun.dwFontPCL = 0;
-  pdev->textRun.dwFontHPGL = 0;
+  ForgetSoftFontSelection(pdev);
 }
 
 WCHAR pdlGlyphToCode(const BYTE *record, DWORD glyph) {
@@ -111,16 +112,14 @@ DWORD pdlSelectUnicodePageSet(PDEV *pdev, WCHAR character, BOOL hpgl) {
       pdlWriteFormat(pdev, LANG_HPGL2, "SD1,%d", v);
       c.iSymbolSetHPGL = v;
       c.iSymbolSetPCL = -1;
-      pdev->textRun.dwFontHPGL = 0;
-      pdev->textRun.dwFontPCL = 0;
+      ForgetSoftFontSelection(pdev);
     }
   } else if (c.iSymbolSetPCL != v) {
     pdlFlushTextRun(pdev);
     pdlWriteFormat(pdev, LANG_PCL, "\x1b(%d%c", v / 32, static_cast<LONG>(v % 32 + 64));
     c.iSymbolSetPCL = v;
     c.iSymbolSetHPGL = -1;
-    pdev->textRun.dwFontPCL = 0;
-    pdev->textRun.dwFontHPGL = 0;
+    ForgetSoftFontSelection(pdev);
   }
   return character % 256;
 }

@@ -170,7 +170,7 @@ std::unique_ptr<EngFont> make_truetype_font(const std::shared_ptr<fonts::Realize
 }
 
 EngFont::Glyph *font_glyph(EngFont &font, HGLYPH hg, bool want_bits) {
-  std::lock_guard<std::mutex> g(font.mu);
+  std::lock_guard<std::recursive_mutex> g(font.mu);
   auto &slot = font.glyphs[hg];
   if (!slot) slot = std::make_unique<EngFont::Glyph>();
   EngFont::Glyph &gl = *slot;
@@ -295,7 +295,7 @@ ULONG glyph_path(EngFont *f, HGLYPH hg, PVOID *ppvGlyph) {
   // Device fonts have no outline the engine could give.
   if (!f->tt && f->test_outlines.empty()) return 0;
   EngFont::Glyph *g = f->tt ? font_glyph(*f, hg, false) : nullptr;
-  std::lock_guard<std::mutex> lock(f->mu);
+  std::lock_guard<std::recursive_mutex> lock(f->mu);
   auto path = std::make_unique<EngPath>();
   path->refresh();
   if (!build_outline_path(*f, hg, &path->po)) return 0;
@@ -328,7 +328,7 @@ WINGDIAPI XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo) {
   EngFont *f = eng_font(pfo);
   if (!f) return nullptr;
   try {
-    std::lock_guard<std::mutex> g(f->mu);
+    std::lock_guard<std::recursive_mutex> g(f->mu);
     if (!f->xo) {
       // The rows of the kept transform are the device images of the notional x axis (the
       // baseline) and of the notional y axis pointing down: XFORM's (eM11, eM12), (eM21, eM22).
@@ -358,7 +358,7 @@ WINGDIAPI FD_GLYPHSET *APIENTRY FONTOBJ_pfdg(FONTOBJ *pfo) {
   if (f->device_glyphs) return const_cast<FD_GLYPHSET *>(f->device_glyphs);
   if (!f->tt) return nullptr;
   try {
-    std::lock_guard<std::mutex> g(f->mu);
+    std::lock_guard<std::recursive_mutex> g(f->mu);
     if (f->glyphset.empty()) build_glyphset(*f);
     return reinterpret_cast<FD_GLYPHSET *>(f->glyphset.data());
   } catch (...) {
@@ -417,7 +417,7 @@ WINGDIAPI PFD_GLYPHATTR APIENTRY FONTOBJ_pQueryGlyphAttrs(FONTOBJ *pfo, ULONG iM
   EngFont *f = eng_font(pfo);
   if (!f || !f->tt || iMode != FO_ATTR_MODE_ROTATE) return nullptr;
   try {
-    std::lock_guard<std::mutex> g(f->mu);
+    std::lock_guard<std::recursive_mutex> g(f->mu);
     if (f->glyph_attrs.empty()) {
       // No glyph of a horizontal face needs rotating: every bit is clear.
       ULONG n = f->tt->num_glyphs();

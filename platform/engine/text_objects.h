@@ -56,7 +56,7 @@ struct EngFont {
     std::vector<uint64_t> bits;  // GLYPHBITS, 8-byte aligned storage
     bool have_bits = false;
   };
-  std::mutex mu;
+  std::recursive_mutex mu;  // recursive: a driver asked for glyph data may call FONTOBJ services back
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
   std::vector<uint8_t> glyph_attrs;
 

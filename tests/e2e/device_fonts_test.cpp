@@ -1,8 +1,7 @@
 // The printer's device fonts as an application sees them through GDI, with the real stack:
 // the families of the font-resource module listed as device fonts, and the widths GDI answers
-// equal to the module's own, rescaled to the job's resolution. GDI is offered the font table
-// here (VARKO_OFFER_DEVICE_FONTS), as text output will offer it; without the offer, and with
-// the device-font setting off, no device font is listed.
+// equal to the module's own, rescaled to the job's resolution. With the device-font setting
+// off no device font is listed.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -18,7 +17,6 @@ namespace {
 class DeviceFontsGdi : public e2etest::PrinterTest {
  protected:
   void SetUp() override {
-    setenv("VARKO_OFFER_DEVICE_FONTS", "1", 1);
     PrinterTest::SetUp();
     fonts_ = LoadLibraryW(plattest::MapToWindows(printdoc::DriverDirectory() + "/VARKO5X.DLL").c_str());
     ASSERT_NE(fonts_, nullptr);
@@ -28,7 +26,6 @@ class DeviceFontsGdi : public e2etest::PrinterTest {
     for (HFONT f : fontsMade_) DeleteObject(f);
     if (fonts_) FreeLibrary(fonts_);
     PrinterTest::TearDown();
-    unsetenv("VARKO_OFFER_DEVICE_FONTS");
   }
   HDC Dc(const printdoc::Options &o) {
     std::vector<BYTE> dm;
@@ -171,6 +168,54 @@ TEST_F(DeviceFontsGdi, At300DpiTheLinePrinterFontTakesTheRescaledWidths) {
   Select(dc, u"Courier", -MulDiv(10, 300, 72));
   ASSERT_TRUE(GetCharWidth32W(dc, u'A', u'A', &got));
   EXPECT_EQ(got, 25);
+}
+
+TEST_F(DeviceFontsGdi, ASoftFontFileSentByEscapeAddsItsFonts) {
+  // The module's font list is a soft-font file as an application would send it.
+  HRSRC res = FindResourceW(fonts_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(264));
+  ASSERT_NE(res, nullptr);
+  const auto *file = static_cast<const char *>(LockResource(LoadResource(fonts_, res)));
+  const DWORD size = SizeofResource(fonts_, res);
+  ASSERT_GT(size, 300u);
+  std::vector<char> bytes(file, file + size);
+  printdoc::Options o;
+  HDC dc = Dc(o);
+  ASSERT_NE(dc, nullptr);
+  const int whole = ExtEscape(dc, 15011, static_cast<int>(size), bytes.data(), 0, nullptr);
+  EXPECT_GE(whole, 1);
+  // A file cut inside its last font adds the fonts before the fault; a short or missing input
+  // adds none.
+  EXPECT_EQ(ExtEscape(dc, 15011, static_cast<int>(size) - 8, bytes.data(), 0, nullptr), whole - 1);
+  EXPECT_EQ(ExtEscape(dc, 15011, 4, bytes.data(), 0, nullptr), 0);
+  EXPECT_EQ(ExtEscape(dc, 15011, 0, nullptr, 0, nullptr), 0);
+  // The database in an ordinary job adds them too while device fonts are in use; without
+  // device fonts neither escape adds any.
+  EXPECT_EQ(ExtEscape(dc, 15012, static_cast<int>(size), bytes.data(), 0, nullptr), whole);
+  printdoc::Options off;
+  off.settings.push_back({"1108", 0});  // fUseDeviceFonts
+  HDC plain = Dc(off);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(ExtEscape(plain, 15011, static_cast<int>(size), bytes.data(), 0, nullptr), 0);
+  EXPECT_EQ(ExtEscape(plain, 15012, static_cast<int>(size), bytes.data(), 0, nullptr), 0);
+}
+
+TEST_F(DeviceFontsGdi, TheExtendedTextMetricsOfADeviceFontAreItsRecords) {
+  printdoc::Options o;
+  HDC dc = Dc(o);
+  ASSERT_NE(dc, nullptr);
+  Select(dc, u"Courier", -MulDiv(10, 600, 72));
+  ASSERT_EQ(Face(dc), u"Courier");
+  EXTTEXTMETRIC etm{};
+  ASSERT_EQ(ExtEscape(dc, 256, 0, nullptr, sizeof etm, reinterpret_cast<LPSTR>(&etm)), 1);
+  // The record's own bytes (offset 74 of the module's font-metrics record 1, Courier).
+  HRSRC res = FindResourceW(fonts_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259));
+  ASSERT_NE(res, nullptr);
+  const auto *rec = static_cast<const BYTE *>(LockResource(LoadResource(fonts_, res)));
+  EXPECT_EQ(memcmp(&etm, rec + 74, sizeof etm), 0);
+  EXPECT_EQ(etm.emSize, 52);
+  // A buffer too small for it, and a mode not served.
+  EXPECT_EQ(ExtEscape(dc, 256, 0, nullptr, 20, reinterpret_cast<LPSTR>(&etm)), 0);
+  EXPECT_EQ(ExtEscape(dc, 600, 0, nullptr, 0, nullptr), -1);
 }
 
 TEST_F(DeviceFontsGdi, NoDeviceFontsWhenTheSettingIsOff) {

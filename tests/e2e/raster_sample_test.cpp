@@ -124,6 +124,9 @@ class RasterSample : public e2etest::PrinterTest {
     o.landscape = landscape;
     o.output = root() + "/" + name + ".prn";
     o.settings.push_back({"iGraphicsMode", 0});  // 0: raster, 1: HP-GL/2 vector
+    // Text as graphics: no device fonts, TrueType drawn by the engine into the bands.
+    o.settings.push_back({"1108", 0});  // fUseDeviceFonts
+    o.trueType = DMTT_BITMAP;
     return o;
   }
 

@@ -1,5 +1,6 @@
-// Text on vector pages through the whole stack: with no device or downloaded font offered,
-// the engine draws the glyphs and the PCL core sends them as raster images. Text in the
+// Text on vector pages through the whole stack as graphics: with TrueType text to be printed
+// as bitmaps (DMTT_BITMAP), the engine draws the glyphs and the PCL core sends them as raster
+// images. Text in the
 // transparent background mode goes as a mask under the transparent-text operation (0xB8), so
 // that what lies under it stays; in the opaque mode it covers its box as a plain copy. Either
 // way the decoded raster is exactly the ink GDI draws for the same text on a bitmap.
@@ -23,6 +24,7 @@ class VectorText : public e2etest::PrinterTest {
     PrinterTest::SetUp();
     options_.output = root() + "/job.prn";
     options_.settings.push_back({"iGraphicsMode", 1});  // vector render mode
+    options_.trueType = DMTT_BITMAP;
   }
 
   // Prints one page drawn by `draw` and returns the job's bytes.

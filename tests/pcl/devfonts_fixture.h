@@ -53,11 +53,9 @@ class DeviceFontTest : public PclTest {
     singles_ = LoadLibraryW(plattest::MapToWindows(std::string(PCL_FIXTURE_DIR) + "/PCLSINGLES.DLL").c_str());
     ASSERT_NE(singles_, nullptr);
     mcb_->hFontRes = printer_;
-    pdlSetDeviceFontOffer(TRUE);
   }
   void TearDown() override {
     for (PDEV *p : open_) Disable(p);
-    pdlSetDeviceFontOffer(FALSE);
     mcb_->hFontRes = nullptr;
     if (singles_) FreeLibrary(singles_);
     if (printer_) FreeLibrary(printer_);

@@ -61,9 +61,9 @@ TEST_F(DeviceFontTableTest, QueryFontAnswersTheCountEachFontAndFailsPastTheEnd) 
   EXPECT_EQ(pdlQueryFont(dh, 0, kResidentFonts + 2, &id), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(id, 0u);
-  // Until text output prints device fonts, GDI is told of none.
-  pdlSetDeviceFontOffer(FALSE);
-  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(pdlQueryFont(dh, 0, 0, &id)), 0u);
+  // Text output prints device fonts, so GDI is told of every one.
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(pdlQueryFont(dh, 0, 0, &id)),
+            static_cast<ULONG_PTR>(pdev->cDeviceFonts + pdev->cFileFonts));
 }
 
 TEST_F(DeviceFontTableTest, NoDeviceFontsWhenTheSettingSaysSoOrTheRangeIsEmpty) {

@@ -262,8 +262,17 @@ class RecordOperations : public Sequencing {
   void ForgetNothing() {
     pdev_->chan.fCursorSet = 1;
     pdev_->chan.iSymbolSetPCL = 5;
+    pdev_->textRun.dwFontPCL = ~1u;
+    pdev_->textRun.dwFontHPGL = 16380;
+    pdev_->textRun.iHeightPCL = 1200;
+    pdev_->textRun.fDirSet = 1;
   }
-  bool StateReset() { return pdev_->chan.fCursorSet == 0 && pdev_->chan.iSymbolSetPCL == -1; }
+  // The printer's remembered state, text included (fonts, sizes, label direction), is unset.
+  bool StateReset() {
+    const PDEVTEXTRUN &t = pdev_->textRun;
+    return pdev_->chan.fCursorSet == 0 && pdev_->chan.iSymbolSetPCL == -1 && t.dwFontPCL == 0 && t.dwFontHPGL == 0 &&
+           t.iHeightPCL == 0 && t.fDirSet == 0;
+  }
 };
 
 TEST_F(RecordOperations, CapturesStartAndEndWithTheirResetLevelAndPcl) {

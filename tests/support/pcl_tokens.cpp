@@ -17,6 +17,7 @@ bool CarriesData(char param, char group, char final) {
   if (param == '*' && group == 'b' && final == 'W') return true;   // raster row
   if (param == '*' && group == 'v' && final == 'W') return true;   // colour configuration
   if ((param == '(' || param == ')') && group == 's' && final == 'W') return true;  // font data
+  if (param == '(' && group == 'f' && final == 'W') return true;   // symbol-set definition
   if (param == '&' && group == 'p' && final == 'X') return true;   // transparent print data
   if (param == '*' && group == 'c' && final == 'W') return true;   // pattern
   if (param == '*' && group == 'm' && final == 'W') return true;   // dither matrix
@@ -71,16 +72,36 @@ size_t Escape(const std::string &s, size_t i, std::vector<Token> &out, Mode &mod
   return j;
 }
 
-size_t Hpgl(const std::string &s, size_t i, std::vector<Token> &out) {
+size_t Hpgl(const std::string &s, size_t i, std::vector<Token> &out, char &terminator) {
   const char c = s[i];
   if (!std::isalpha(static_cast<unsigned char>(c))) return i + 1;  // separators between commands
   if (i + 1 >= s.size()) return i + 1;
   std::string m = {static_cast<char>(std::toupper(c)), static_cast<char>(std::toupper(static_cast<unsigned char>(s[i + 1])))};
   size_t j = i + 2;
   if (m == "LB") {
-    while (j < s.size() && s[j] != 3) ++j;
+    while (j < s.size() && s[j] != terminator) ++j;
     out.push_back({Kind::Hpgl, "LB" + s.substr(i + 2, j - i - 2), ""});
     return j < s.size() ? j + 1 : j;
+  }
+  if (m == "DT") {
+    // The label terminator: the next byte, unless the command ends at once (the default).
+    if (j >= s.size() || s[j] == ';') {
+      terminator = 3;
+      out.push_back({Kind::Hpgl, "DT", ""});
+      return j < s.size() ? j + 1 : j;
+    }
+    terminator = s[j];
+    size_t k = j + 1;
+    while (k < s.size() && s[k] != ';' && s[k] != ESC && !std::isalpha(static_cast<unsigned char>(s[k]))) ++k;
+    out.push_back({Kind::Hpgl, s.substr(i, k - i), ""});
+    return k < s.size() && s[k] == ';' ? k + 1 : k;
+  }
+  if (m == "PE") {
+    // Encoded coordinates use bytes of 63 and above, letters included: the command runs to ';'.
+    size_t k = j;
+    while (k < s.size() && s[k] != ';' && s[k] != ESC) ++k;
+    out.push_back({Kind::Hpgl, s.substr(i, k - i), ""});
+    return k < s.size() && s[k] == ';' ? k + 1 : k;
   }
   if (m == "CO" && j < s.size() && s[j] == '"') {
     size_t k = s.find('"', j + 1);
@@ -99,6 +120,7 @@ size_t Hpgl(const std::string &s, size_t i, std::vector<Token> &out) {
 std::vector<Token> Tokenize(const std::string &s) {
   std::vector<Token> out;
   Mode mode = Mode::Pjl;
+  char terminator = 3;
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] == ESC) {
@@ -119,7 +141,7 @@ std::vector<Token> Tokenize(const std::string &s) {
       mode = Mode::Pcl;  // bytes outside a PJL line belong to the printer language
     }
     if (mode == Mode::Hpgl) {
-      i = Hpgl(s, i, out);
+      i = Hpgl(s, i, out, terminator);
       continue;
     }
     const unsigned char c = static_cast<unsigned char>(s[i]);

@@ -193,6 +193,10 @@ bool BuildDevmode(const Options &o, std::vector<BYTE> *devmode, std::string *err
     dm.dmFields |= DM_PAPERSIZE;
     dm.dmFields &= ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
   }
+  if (o.trueType > 0) {
+    dm.dmTTOption = static_cast<short>(o.trueType);
+    dm.dmFields |= DM_TTOPTION;
+  }
   if (o.landscape) {
     dm.dmOrientation = DMORIENT_LANDSCAPE;
     dm.dmFields |= DM_ORIENTATION;

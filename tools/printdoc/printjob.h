@@ -22,6 +22,7 @@ struct Options {
   int paper = 0;                           // DEVMODE paper number, 0 unchanged
   bool landscape = false;
   int resolution = 0;                      // dpi, 0 unchanged
+  int trueType = 0;                        // DEVMODE dmTTOption (DMTT_BITMAP ...), 0 unchanged
   std::vector<std::pair<std::string, long>> settings;  // number settings by name or item id
   std::vector<std::pair<std::string, std::string>> values;  // --set NAME=VALUE, numbers and texts
   bool sample = false;
