@@ -72,6 +72,15 @@ long disk_write(int fd, const void *data, unsigned long size) {
   return static_cast<long>(::write(fd, data, size));
 }
 
+long disk_copy(int from, int to, unsigned long size) {
+  DWORD err = 0;
+  if (fault_hit("DiskWrite", &err)) {
+    errno = err == ERROR_DISK_FULL ? ENOSPC : EIO;
+    return -1;
+  }
+  return static_cast<long>(::copy_file_range(from, nullptr, to, nullptr, size, 0));
+}
+
 void debug_append(const char *utf8) {
   {
     std::lock_guard<std::mutex> g(g_lock);

@@ -18,6 +18,10 @@ void fault_clear();
 // files, driver copies). The armed point "DiskWrite" makes it fail as a full disk does
 // (ERROR_DISK_FULL: ENOSPC; any other error: EIO), so tests can fill the disk on demand.
 long disk_write(int fd, const void *data, unsigned long size);
+// Copies up to `size` bytes from one file of the machine's disk to another at their file
+// positions inside the kernel (copy_file_range), under the same "DiskWrite" point: the bytes
+// copied, 0 at the end of the source, -1 with errno set.
+long disk_copy(int from, int to, unsigned long size);
 
 // Captured debug output (OutputDebugString).
 void debug_append(const char *utf8);

@@ -211,6 +211,7 @@ struct Catalog {
   };
   std::vector<Added> added;
   uint64_t next_id = 1;
+  uint64_t generation = 1;  // bumped on every change of the face set
 };
 
 Catalog &catalog() {
@@ -277,6 +278,7 @@ void scan_installed(Catalog &c) {
   const char *dirs = std::getenv("VARKO_FONT_DIRS");
   std::string key = dirs ? std::string("D:") + dirs : std::string("fontconfig");
   if (c.scanned && key == c.scanned_dirs) return;
+  ++c.generation;
   c.installed.clear();
   for (auto &[path, index] : list_font_files(dirs)) {
     auto file = FontFile::open(path);
@@ -320,6 +322,13 @@ std::vector<std::shared_ptr<FaceInfo>> read_faces(const std::shared_ptr<FontFile
   return out;
 }
 
+uint64_t faces_generation() {
+  Catalog &c = catalog();
+  std::lock_guard<std::mutex> g(c.mu);
+  scan_installed(c);
+  return c.generation;
+}
+
 std::vector<FacePtr> all_faces() {
   Catalog &c = catalog();
   std::lock_guard<std::mutex> g(c.mu);
@@ -336,6 +345,7 @@ int add_font_file(const std::string &posix_path, bool not_enum) {
     for (auto &a : c.added)
       if (!a.path.empty() && a.path == posix_path) {
         ++a.count;
+        ++c.generation;
         return static_cast<int>(a.faces.size());
       }
   }
@@ -354,6 +364,7 @@ int add_font_file(const std::string &posix_path, bool not_enum) {
     a.faces.push_back(f);
   }
   c.added.push_back(std::move(a));
+  ++c.generation;
   return static_cast<int>(faces.size());
 }
 
@@ -363,6 +374,7 @@ bool remove_font_file(const std::string &posix_path) {
   for (auto it = c.added.begin(); it != c.added.end(); ++it)
     if (!it->path.empty() && it->path == posix_path) {
       if (--it->count <= 0) c.added.erase(it);
+      ++c.generation;
       return true;
     }
   return false;
@@ -388,6 +400,7 @@ uint64_t add_font_memory(const void *data, size_t size, int *count) {
   *count = static_cast<int>(faces.size());
   uint64_t id = a.id;
   c.added.push_back(std::move(a));
+  ++c.generation;
   return id;
 }
 
@@ -397,6 +410,7 @@ bool remove_font_memory(uint64_t id) {
   for (auto it = c.added.begin(); it != c.added.end(); ++it)
     if (it->path.empty() && it->id == id) {
       c.added.erase(it);
+      ++c.generation;
       return true;
     }
   return false;

@@ -67,6 +67,9 @@ using FacePtr = std::shared_ptr<const FaceInfo>;
 
 // Every face: the installed ones, then the process's own in the order they were added.
 std::vector<FacePtr> all_faces();
+// A number that changes whenever the set all_faces() answers changes (faces added or removed,
+// the installed faces read again), so that a font mapping can be kept until then.
+uint64_t faces_generation();
 
 // Reads the faces of one file (every member of a collection); empty when it is no font.
 std::vector<std::shared_ptr<FaceInfo>> read_faces(const std::shared_ptr<FontFile> &file);

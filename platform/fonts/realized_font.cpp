@@ -171,18 +171,42 @@ RealizedFont::~RealizedFont() {
   faces.erase(it);
 }
 
+namespace {
+
+// Selects a character map of the face unless it is already the selected one.
+void use_charmap(FtFace *ff, FT_CharMap cm) {
+  if (ff->face->charmap != cm) FT_Set_Charmap(ff->face, cm);
+}
+
+}  // namespace
+
 uint32_t RealizedFont::glyph_index(uint32_t ch) const {
+  if (ch < 0x100) {
+    {
+      std::lock_guard<std::mutex> c(glyphs_mu_);
+      if (!low_glyphs_.empty() && low_glyphs_[ch]) return low_glyphs_[ch] - 1;
+    }
+    const uint32_t gi = lookup_glyph(ch);
+    std::lock_guard<std::mutex> c(glyphs_mu_);
+    if (low_glyphs_.empty()) low_glyphs_.assign(0x100, 0);
+    low_glyphs_[ch] = gi + 1;
+    return gi;
+  }
+  return lookup_glyph(ch);
+}
+
+uint32_t RealizedFont::lookup_glyph(uint32_t ch) const {
   std::lock_guard<std::recursive_mutex> g(ft_mutex());
   FtFace *ff = ft_face(face_);
   if (!ff) return 0;
   FT_UInt gi = 0;
   if (ff->symbol) {
-    FT_Set_Charmap(ff->face, ff->symbol);
+    use_charmap(ff, ff->symbol);
     gi = FT_Get_Char_Index(ff->face, ch);
     if (!gi && ch < 0x100) gi = FT_Get_Char_Index(ff->face, 0xF000 + ch);
   }
   if (!gi && ff->unicode) {
-    FT_Set_Charmap(ff->face, ff->unicode);
+    use_charmap(ff, ff->unicode);
     gi = FT_Get_Char_Index(ff->face, ch);
     // Symbol-encoded text for a face without a symbol cmap: the private-use codes.
     if (!gi && ch >= 0xF020 && ch <= 0xF0FF) gi = FT_Get_Char_Index(ff->face, ch - 0xF000);

@@ -119,6 +119,7 @@ class RealizedFont {
  private:
   RealizedFont() = default;
   bool load(uint32_t glyph, bool transformed) const;  // ft_mutex held
+  uint32_t lookup_glyph(uint32_t ch) const;           // glyph_index without the cache
   FacePtr face_;
   double em_ = 0, wscale_ = 1;
   Xform2 xf_;
@@ -129,6 +130,10 @@ class RealizedFont {
   mutable std::mutex cache_mu_;
   mutable std::vector<int32_t> advances_;  // -1 until computed
   mutable std::map<uint32_t, std::shared_ptr<const GlyphBitmap>> mono_cache_;
+  // Glyphs of the characters below U+0100, the ones nearly all text asks for: 0 until looked
+  // up, else the glyph index plus one.
+  mutable std::mutex glyphs_mu_;
+  mutable std::vector<uint32_t> low_glyphs_;
 };
 
 }  // namespace plat::fonts

@@ -22,6 +22,15 @@ struct DcTextState {
   DHPDEV fonts_of = nullptr;
   bool fonts_asked = false;
   std::vector<DeviceFont> device_fonts;
+  uint64_t device_fonts_generation = 0;  // bumped each time device_fonts is asked again
+  // The last font mapping of this DC: kept while the LOGFONT, the face set and the device
+  // fonts stay the same, since mapping looks through every face on each call.
+  struct Mapped {
+    bool valid = false;
+    LOGFONTW lf{};
+    uint64_t faces = 0, devices = 0;
+    fonts::MapResult result;
+  } mapped;
   // FONTOBJs of this DC: TrueType by realisation, device fonts by (face, size, angle).
   std::map<uint32_t, std::unique_ptr<engine::EngFont>> tt_fonts;
   std::map<std::tuple<ULONG, double, LONG>, std::unique_ptr<engine::EngFont>> dev_fonts;
@@ -90,6 +99,7 @@ const std::vector<DeviceFont> &dc_device_fonts(Dc &dc) {
   st.fonts_asked = true;
   st.fonts_of = p.pdev.dhpdev;
   st.device_fonts.clear();
+  ++st.device_fonts_generation;
   auto query = driver_fn<PFN_DrvQueryFont>(p, INDEX_DrvQueryFont);
   if (!query || !p.pdev.dhpdev) return st.device_fonts;
   auto tree = driver_fn<PFN_DrvQueryFontTree>(p, INDEX_DrvQueryFontTree);
@@ -175,9 +185,20 @@ bool dc_text_font(Dc &dc, TextFont *out) {
   const bool advanced = dc.attr.graphics_mode == GM_ADVANCED;
 
   const std::vector<DeviceFont> &devs = dc_device_fonts(dc);
-  std::vector<fonts::DeviceFace> dev_faces;
-  for (auto &d : devs) dev_faces.push_back(d.face);
-  fonts::MapResult m = fonts::map_font(t.lf, dev_faces);
+  DcTextState &st = state_of(dc);
+  const uint64_t faces_gen = fonts::faces_generation();
+  auto &cached = st.mapped;
+  if (!cached.valid || cached.faces != faces_gen || cached.devices != st.device_fonts_generation ||
+      std::memcmp(&cached.lf, &t.lf, sizeof t.lf) != 0) {
+    std::vector<fonts::DeviceFace> dev_faces;
+    for (auto &d : devs) dev_faces.push_back(d.face);
+    cached.result = fonts::map_font(t.lf, dev_faces);
+    cached.lf = t.lf;
+    cached.faces = faces_gen;
+    cached.devices = st.device_fonts_generation;
+    cached.valid = true;
+  }
+  const fonts::MapResult m = cached.result;
 
   // Font space to device: the escapement, then in the advanced mode the world and page
   // transforms (normalised to the em height, which carries the vertical scale).
@@ -192,7 +213,6 @@ bool dc_text_font(Dc &dc, TextFont *out) {
     xf = a;
   }
   const double height = static_cast<double>(t.lf.lfHeight);
-  DcTextState &st = state_of(dc);
 
   if (m.face) {
     const fonts::FaceInfo &f = *m.face;

@@ -84,8 +84,18 @@ DWORD deliver(const std::string &spool_path, const std::u16string &target, bool 
   } else if (::ftruncate(dst, 0) != 0) {
     err = errno_error(errno);
   }
+  // The bytes move inside the kernel where the file systems allow it, else through a buffer.
+  bool in_kernel = true;
+  while (!err && in_kernel) {
+    const long n = disk_copy(src, dst, 1ul << 20);
+    if (n > 0) continue;
+    if (n == 0) break;  // the whole spool file is out
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) in_kernel = false;
+    else err = errno_error(errno);
+  }
   char buf[65536];
-  while (!err) {
+  while (!err && !in_kernel) {
     ssize_t n = ::read(src, buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = ERROR_READ_FAULT;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,56 @@ TEST_F(PrivateFontTest, SeenByNameOnlyInTheAddingProcess) {
 
   ASSERT_TRUE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr));
   EXPECT_NE(MapHere(u"DejaVu Serif"), u"DejaVu Serif");
+}
+
+// One DC keeps its selected font while faces come and go and other fonts are selected: what
+// its font maps to follows each change, though the DC keeps its last mapping between them.
+TEST_F(PrivateFontTest, SameDcFollowsFaceSetAndSelection) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  auto font = [](const char16_t *face) {
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    for (size_t i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&lf);
+  };
+  auto face_of = [&]() {
+    WCHAR got[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, got);
+    return std::u16string(got);
+  };
+  auto widths = [&]() {  // through each character's glyph
+    std::vector<INT> w('z' - 'A' + 1);
+    EXPECT_TRUE(GetCharWidth32W(dc, 'A', 'z', w.data()));
+    return w;
+  };
+  HFONT serif = font(u"DejaVu Serif"), mono = font(u"Liberation Mono");
+  HGDIOBJ old = SelectObject(dc, serif);
+  const std::u16string before = face_of();
+  ASSERT_NE(before, u"DejaVu Serif");
+  const std::vector<INT> before_widths = widths();
+
+  std::u16string path = plattest::MapToWindows(kDejaVuSerif);
+  ASSERT_EQ(AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr), 1) << GetLastError();
+  EXPECT_EQ(face_of(), u"DejaVu Serif");
+  const std::vector<INT> added_widths = widths();
+  EXPECT_NE(added_widths, before_widths);  // the faces' letters differ in width
+
+  SelectObject(dc, mono);
+  EXPECT_EQ(face_of(), u"Liberation Mono");
+  SelectObject(dc, serif);
+  EXPECT_EQ(face_of(), u"DejaVu Serif");
+  EXPECT_EQ(widths(), added_widths);
+
+  ASSERT_TRUE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr));
+  EXPECT_EQ(face_of(), before);
+  EXPECT_EQ(widths(), before_widths);
+
+  SelectObject(dc, old);
+  DeleteObject(serif);
+  DeleteObject(mono);
+  DeleteDC(dc);
 }
 
 }  // namespace
