@@ -402,6 +402,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListBox *s = lifecycle<ListBox>(h, msg);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
+  if (window_bar_message(h, msg, wp, lp, &r)) return r;  // the mouse on the list's own bar
   if (font_message(s, h, msg, wp, lp, &r)) {
     if (msg == WM_SETFONT && !owner_drawn(h)) s->item_height = font_height(font_for(s));
     return r;

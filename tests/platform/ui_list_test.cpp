@@ -562,4 +562,37 @@ TEST_F(ScrollBars, ThumbDragTracksThenPositions) {
   EXPECT_EQ(LOWORD(Of(WM_HSCROLL)[1].wp), SB_ENDSCROLL);
 }
 
+TEST_F(ScrollBars, WindowBarsAnswerTheMouseWithANullBar) {
+  HWND w = CreateWindowExW(0, kClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 20, 20, 120, 150, parent_, nullptr,
+                           nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  RECT c;
+  GetClientRect(w, &c);
+  int x = c.right + 8;  // on the bar, beside the client area
+  recorder().clear();
+  platui::MouseDown(w, x, c.bottom - 4);  // the down arrow
+  platui::PumpUntilIdle();
+  platui::AdvanceClock(250);
+  platui::MouseUp(w, x, c.bottom - 4);
+  platui::PumpUntilIdle();
+  std::vector<WORD> codes;
+  for (auto &s : Of(WM_VSCROLL)) {
+    EXPECT_EQ(s.lp, 0) << "a window's own bar has no window of its own";
+    EXPECT_EQ(s.hwnd, w);
+    codes.push_back(LOWORD(s.wp));
+  }
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  // The thumb dragged down the shaft.
+  recorder().clear();
+  platui::MouseDown(w, x, 16 + 3);
+  platui::MouseMove(w, x, 80);
+  platui::MouseUp(w, x, 80);
+  platui::PumpUntilIdle();
+  codes.clear();
+  for (auto &s : Of(WM_VSCROLL)) codes.push_back(LOWORD(s.wp));
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+  EXPECT_EQ(GetScrollPos(w, SB_VERT), 0) << "the bar moves only when told";
+}
+
 }  // namespace
