@@ -421,6 +421,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_DESTROY:
+      // The owner hears of every owner-drawn item as the list goes.
+      for (int i = 0; i < n; ++i) delete_item_notice(h, s, i);
+      return DefWindowProcW(h, msg, wp, lp);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       return paint_message(h, [&](HDC dc) {

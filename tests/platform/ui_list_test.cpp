@@ -224,6 +224,9 @@ TEST_F(Lists, DeleteStringTellsTheOwnerOfOwnerDrawnItems) {
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].itemData, 0x66u);
   EXPECT_EQ(deleted[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
+  DestroyWindow(l);
+  ASSERT_EQ(deleted.size(), 2u) << "the rest go with the list";
+  EXPECT_EQ(deleted[1].itemData, 0x55u);
 }
 
 TEST_F(Lists, SetRedrawFalseSuppressesPaintingUntilTrue) {
@@ -593,6 +596,33 @@ TEST_F(ScrollBars, WindowBarsAnswerTheMouseWithANullBar) {
   for (auto &s : Of(WM_VSCROLL)) codes.push_back(LOWORD(s.wp));
   EXPECT_EQ(codes, (std::vector<WORD>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 0) << "the bar moves only when told";
+}
+
+TEST_F(Combos, EditAndListAskTheCombosParentForColours) {
+  HWND c = Combo(CBS_DROPDOWN);
+  std::vector<std::pair<UINT, HWND>> asked;
+  recorder().answer = [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT *) {
+    if (m == WM_CTLCOLOREDIT || m == WM_CTLCOLORLISTBOX) asked.emplace_back(m, reinterpret_cast<HWND>(lp));
+    return false;
+  };
+  InvalidateRect(GetDlgItem(c, 1001), nullptr, TRUE);
+  platui::CaptureWindow(parent_, false);
+  bool edit_asked = false;
+  for (auto &a : asked) edit_asked = edit_asked || (a.first == WM_CTLCOLOREDIT && a.second == GetDlgItem(c, 1001));
+  EXPECT_TRUE(edit_asked);
+  ClickCentre(c);  // on the edit: no drop
+  RECT r;
+  GetClientRect(c, &r);
+  platui::Click(c, r.right - 6, r.bottom / 2);  // the button drops the list
+  platui::PumpUntilIdle();
+  ASSERT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  HWND list = DroppedList();
+  asked.clear();
+  InvalidateRect(list, nullptr, TRUE);
+  platui::CaptureWindow(list, false);
+  bool list_asked = false;
+  for (auto &a : asked) list_asked = list_asked || (a.first == WM_CTLCOLORLISTBOX && a.second == list);
+  EXPECT_TRUE(list_asked);
 }
 
 }  // namespace
