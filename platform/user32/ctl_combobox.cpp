@@ -257,6 +257,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      // The edit and the list ask the combo box's parent, as the combo box itself does.
+      return reinterpret_cast<LRESULT>(ctl_color(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), msg, GetParent(h)));
     case WM_DESTROY:
       if (s->list) DestroyWindow(s->list);
       s->list = nullptr;

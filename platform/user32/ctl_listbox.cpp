@@ -402,6 +402,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListBox *s = lifecycle<ListBox>(h, msg);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
+  if (window_bar_message(h, msg, wp, lp, &r)) return r;  // the mouse on the list's own bar
   if (font_message(s, h, msg, wp, lp, &r)) {
     if (msg == WM_SETFONT && !owner_drawn(h)) s->item_height = font_height(font_for(s));
     return r;
@@ -416,10 +417,24 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (cs->style & LBS_NOREDRAW) s->redraw = false;
       if ((cs->style & LBS_OWNERDRAWFIXED) && !s->combo)
         list_measure(h, s, ODT_LISTBOX, static_cast<UINT>(id_of(h)), GetParent(h));
+      // Without LBS_NOINTEGRALHEIGHT the list shows whole items only: it shrinks to them.
+      if (!(cs->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !s->combo && s->item_height > 0) {
+        RECT wr, cr;
+        GetWindowRect(h, &wr);
+        GetClientRect(h, &cr);
+        int whole = cr.bottom / s->item_height * s->item_height;
+        if (whole > 0 && whole < cr.bottom)
+          SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, (wr.bottom - wr.top) - (cr.bottom - whole),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       update_bars(h, s);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_DESTROY:
+      // The owner hears of every owner-drawn item as the list goes.
+      for (int i = 0; i < n; ++i) delete_item_notice(h, s, i);
+      return DefWindowProcW(h, msg, wp, lp);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       return paint_message(h, [&](HDC dc) {
