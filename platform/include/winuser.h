@@ -1046,3 +1046,5 @@ WINUSERAPI BOOL WINAPI GrayStringW(HDC dc, HBRUSH brush, GRAYSTRINGPROC proc, LP
 WINUSERAPI DWORD WINAPI GetTabbedTextExtentW(HDC dc, LPCWSTR text, int count, int tab_count, const INT *tabs);
 WINUSERAPI LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tab_count, const INT *tabs,
                                       int origin);
+
+#include "winuser_dialogs.h"

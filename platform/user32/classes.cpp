@@ -151,7 +151,10 @@ void register_system_classes_locked() {
   // "#32769" and "#32770" answer their ordinals too.
   for (auto &c : classes()) {
     if (c->name == u"#32769") c->atom = 32769;
-    if (c->name == u"#32770") c->atom = 32770;
+    if (c->name == u"#32770") {
+      c->atom = 32770;
+      c->proc = DefDlgProcW;  // the dialog manager's class
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/faults.h"
 #include "core/text.h"
 #include "kernel32/clock.h"
+#include "user32/dialogs.h"
 #include "user32/wm.h"
 
 using namespace plat;
@@ -69,6 +70,8 @@ bool dispatch_one() {
       return false;
     }
   }
+  // The innermost modal dialog of the thread handles its keyboard first.
+  if (modal_dialog_filter(&m)) return true;
   TranslateMessage(&m);
   DispatchMessageW(&m);
   return true;
@@ -138,11 +141,21 @@ void RunModalLoop(HWND window, const std::function<bool()> &ended, const std::fu
     my_queue_locked().modal_depth++;
   }
   auto done = [&]() { return (ended && ended()) || !IsWindow(window); };
+  bool was_busy = true;
   while (!done()) {
-    if (dispatch_one()) continue;
+    if (dispatch_one()) {
+      was_busy = true;
+      continue;
+    }
     {
       Lock lk(wm_mutex());
       if (my_queue_locked().quit) break;
+    }
+    // Going idle: a dialog's owner hears WM_ENTERIDLE once, and may post work.
+    if (was_busy) {
+      was_busy = false;
+      modal_dialog_idle(window);
+      continue;
     }
     // Idle: the first matching action runs once.
     HWND top = GetActiveWindow();
@@ -152,6 +165,8 @@ void RunModalLoop(HWND window, const std::function<bool()> &ended, const std::fu
       action(top);
       continue;
     }
+    // A dialog that answers itself (a message box's scripted answer) does so now.
+    if (modal_dialog_own_idle(window)) continue;
     // A timer that can fall due: wait for it (real time), or jump to it (auto-advance).
     uint64_t due = 0;
     bool timer;
@@ -255,6 +270,21 @@ void AdvanceClock(DWORD ms) {
 namespace plat::ui {
 
 void note_debug(const std::string &line) { plat::debug_append((line + "\n").c_str()); }
+
+void report_ui_failure(const std::string &diagnostic) {
+  std::function<void(const std::string &)> on_failure;
+  bool strict;
+  {
+    IdleState &s = idle();
+    std::lock_guard<std::mutex> g(s.mu);
+    strict = s.strict;
+    on_failure = s.on_failure;
+  }
+  if (strict && on_failure)
+    on_failure(diagnostic);
+  else
+    note_debug(diagnostic);
+}
 
 void reset_idle() {
   IdleState &s = idle();

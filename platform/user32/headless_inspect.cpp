@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "gdi32/screen_text.h"
 #include "kernel32/clock.h"
+#include "user32/dialogs.h"
 #include "user32/wm.h"
 
 namespace plat::ui {
@@ -298,6 +299,7 @@ void ResetUi() {
   }
   reset_settings();
   reset_idle();
+  reset_dialogs();
   gdi::set_screen_text_boxes(false);
   layer_clock_set_mode(LayerClockMode::Real);
   SetIdleFailureHandler(nullptr);

@@ -252,6 +252,8 @@ int sys_metric(int index);
 
 // ---- idle and diagnostics ----
 void note_debug(const std::string &line);
+// A fault of a test's script (strict mode: the failure handler; else the debug output).
+void report_ui_failure(const std::string &diagnostic);
 std::string dump_tree(HWND hwnd);
 
 // Message order recorded for names in diagnostics.

@@ -1,0 +1,41 @@
+// The dialog manager's, message boxes' and help's exports of "USER32.DLL", added to the
+// window manager's table, so that code finding them by name (the spooler shim's MessageBoxW)
+// reaches the same functions as code that calls them.
+#include <windows.h>
+
+#include "kernel32/builtin_modules.h"
+
+namespace {
+
+#define USER32_EXPORT(name) {#name, reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&name))}
+
+const plat::BuiltinExport kDialogExports[] = {
+    USER32_EXPORT(CheckDlgButton),
+    USER32_EXPORT(CheckRadioButton),
+    USER32_EXPORT(CreateDialogIndirectParamW),
+    USER32_EXPORT(CreateDialogParamW),
+    USER32_EXPORT(DefDlgProcW),
+    USER32_EXPORT(DialogBoxIndirectParamW),
+    USER32_EXPORT(DialogBoxParamW),
+    USER32_EXPORT(EndDialog),
+    USER32_EXPORT(GetDlgItemInt),
+    USER32_EXPORT(GetDlgItemTextW),
+    USER32_EXPORT(GetNextDlgGroupItem),
+    USER32_EXPORT(GetNextDlgTabItem),
+    USER32_EXPORT(IsDialogMessageW),
+    USER32_EXPORT(IsDlgButtonChecked),
+    USER32_EXPORT(MapDialogRect),
+    USER32_EXPORT(MessageBeep),
+    USER32_EXPORT(MessageBoxExW),
+    USER32_EXPORT(MessageBoxW),
+    USER32_EXPORT(SendDlgItemMessageW),
+    USER32_EXPORT(SetDlgItemInt),
+    USER32_EXPORT(SetDlgItemTextW),
+    USER32_EXPORT(WinHelpW),
+};
+
+struct Registration {
+  Registration() { plat::register_builtin_module("USER32.DLL", kDialogExports); }
+} g_registration;
+
+}  // namespace
