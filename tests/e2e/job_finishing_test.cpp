@@ -1,7 +1,7 @@
 // Job finishing through the real stack: a job whose settings need the journal is recorded by
 // the job-finishing core into a temporary journal file instead of the port, the printer
 // interface DLL starts the journal player on it at the end of the document (seen through the
-// layer's process hook, or for real with the stand-in player, which deletes the journal), and
+// layer's process hook, or for real: the player prints the journal and deletes it), and
 // every other road (aborted jobs, failed starts, ordinary jobs, second passes) leaves no
 // journal behind.
 #include <gtest/gtest.h>
@@ -202,9 +202,51 @@ TEST_F(JobFinishing, TheRealPlayerDeletesTheJournal) {
   plattest::SetCreateProcessHook(nullptr);
   ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2));
   ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
-  EXPECT_GE(plattest::SpawnedProcessCount(), 1u);
+  EXPECT_EQ(plattest::SpawnedProcessCount(), 1u);
   EXPECT_EQ(JournalFiles(), 0);
-  EXPECT_EQ(Port(), "");
+  // The sample draws what the player cannot play yet: playback stops at the first drawing and
+  // the document is still ended, one PJL job on the port.
+  const std::string port = Port();
+  EXPECT_NE(port.find("@PJL JOB NAME=\"Sample document\""), std::string::npos);
+  EXPECT_NE(port.find("@PJL EOJ"), std::string::npos);
+}
+
+TEST_F(JobFinishing, ThePlayerLaysFourUpMarkersOnTwoSheets) {
+  plattest::SetCreateProcessHook(nullptr);
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  std::u16string name = printdoc::kDefaultPrinter;
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc = Doc(u"Markers");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  for (int p = 1; p <= 5; ++p) {
+    ASSERT_GT(StartPage(dc), 0);
+    std::string marker = "<page " + std::to_string(p) + ">";
+    std::vector<char> data(2 + marker.size());
+    const WORD n = WORD(marker.size());
+    std::memcpy(data.data(), &n, 2);
+    std::memcpy(data.data() + 2, marker.data(), marker.size());
+    ExtEscape(dc, PASSTHROUGH, int(data.size()), data.data(), 0, nullptr);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
+  EXPECT_EQ(plattest::SpawnedProcessCount(), 1u);
+  EXPECT_EQ(JournalFiles(), 0);
+  const std::string port = Port();
+  // One PJL job around two sheets, the markers in layout order.
+  auto count = [&](const std::string &what) {
+    size_t n = 0;
+    for (size_t at = port.find(what); at != std::string::npos; at = port.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("@PJL JOB NAME"), 1u);
+  EXPECT_EQ(count("@PJL EOJ"), 1u);
+  EXPECT_EQ(count("\f"), 2u) << "five pages 4-up are two sheets";
+  // This model's PCL core takes pass-through data and drops it (its pass-through value is 1),
+  // on the first pass as on the second: the markers do not reach the port.
+  EXPECT_EQ(port.find("<page"), std::string::npos);
 }
 
 TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {

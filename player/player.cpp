@@ -1,0 +1,393 @@
+// The journal player's shell: the journal through the codec's bounds-checked reader, the
+// layout, the printer DC with the journal's marked DEVMODE, the record dispatcher and the walk
+// over the finished sides.
+#include "player.h"
+
+#include <cstring>
+
+namespace {
+
+std::u16string Utf16(const std::vector<BYTE> &b) {
+  std::u16string s(b.size() / 2, u'\0');
+  if (!s.empty()) std::memcpy(&s[0], b.data(), s.size() * 2);
+  return s;
+}
+
+DWORD Fail(PLAYER *g, const char *step, DWORD code = PLAYER_FAILED) {
+  if (!g->error) {
+    g->error = code;
+    g->failedStep = step;
+    std::string line = std::string("VARKO5Q: ") + step + " failed\n";
+    OutputDebugStringA(line.c_str());
+  }
+  return g->error;
+}
+
+// Measures paper through an information context of the journal's printer, kept open while
+// the same DEVMODE is asked for again.
+class PrinterLayoutDevice : public LayoutDevice {
+ public:
+  explicit PrinterLayoutDevice(std::u16string printer) : printer_(std::move(printer)) {}
+  ~PrinterLayoutDevice() override { Close(); }
+  bool Measure(const std::vector<BYTE> &devmode, PAPERSIZES *out) override {
+    HDC ic = Ic(devmode);
+    if (!ic) return false;
+    out->printable = {GetDeviceCaps(ic, HORZRES), GetDeviceCaps(ic, VERTRES)};
+    out->resolution = {GetDeviceCaps(ic, LOGPIXELSX), GetDeviceCaps(ic, LOGPIXELSY)};
+    out->physical = {GetDeviceCaps(ic, PHYSICALWIDTH), GetDeviceCaps(ic, PHYSICALHEIGHT)};
+    const LONG ox = GetDeviceCaps(ic, PHYSICALOFFSETX), oy = GetDeviceCaps(ic, PHYSICALOFFSETY);
+    out->margins = {ox, oy, out->physical.cx - out->printable.cx - ox,
+                    out->physical.cy - out->printable.cy - oy};
+    return true;
+  }
+  int JobFinishQuery(const std::vector<BYTE> &devmode, const BYTE *in, int cbIn, BYTE *out,
+                     int cbOut) override {
+    HDC ic = Ic(devmode);
+    if (!ic) return -1;
+    return ExtEscape(ic, ESC_JOBFINISHQUERY, cbIn, reinterpret_cast<LPCSTR>(in), cbOut,
+                     reinterpret_cast<LPSTR>(out));
+  }
+
+ private:
+  HDC Ic(const std::vector<BYTE> &devmode) {
+    if (ic_ && devmode == devmode_) return ic_;
+    Close();
+    if (devmode.size() < sizeof(DEVMODEW)) return nullptr;
+    ic_ = CreateICW(u"winspool", printer_.c_str(), nullptr,
+                    reinterpret_cast<const DEVMODEW *>(devmode.data()));
+    if (ic_) devmode_ = devmode;
+    return ic_;
+  }
+  void Close() {
+    if (ic_) DeleteDC(ic_);
+    ic_ = nullptr;
+  }
+  std::u16string printer_;
+  std::vector<BYTE> devmode_;
+  HDC ic_ = nullptr;
+};
+
+DWORD SendEscape(PLAYER *g, int escape, const void *in, int cbIn) {
+  BYTE out[16] = {};
+  ExtEscape(g->hdc, escape, cbIn, static_cast<LPCSTR>(in), cbIn <= 16 ? cbIn : 0,
+            reinterpret_cast<LPSTR>(out));
+  return 0;
+}
+
+DWORD PlayEscape(PLAYER *g, const JNLESCAPE &e) {
+  if (e.wEscape == ESC_DOWNLOADFACE) return Fail(g, "DOWNLOADFACE replay");
+  if (e.wEscape == ESC_BEGIN_PATH) ++g->pathDepth;
+  if (e.wEscape == ESC_END_PATH) --g->pathDepth;
+  ExtEscape(g->hdc, e.wEscape, int(e.data.size()),
+            e.data.empty() ? nullptr : reinterpret_cast<LPCSTR>(e.data.data()), 0, nullptr);
+  return 0;
+}
+
+// ---- record handlers ------------------------------------------------------------------------
+
+DWORD DebugRecord(PLAYER *g, BYTE, DWORD *at) {
+  const BYTE *p = JnlBytes(g->reader, *at, 4);
+  if (!p) return Fail(g, "debug record");
+  const DWORD n = DWORD(p[0] | p[1] << 8) + DWORD(p[2] | p[3] << 8);
+  if (!JnlBytes(g->reader, *at + 4, n)) return Fail(g, "debug record");
+  *at += 4 + n;
+  return 0;
+}
+
+DWORD NothingRecord(PLAYER *, BYTE, DWORD *) { return 0; }
+
+DWORD DestroyObjectRecord(PLAYER *g, BYTE, DWORD *at) {
+  if (!JnlBytes(g->reader, *at, 4)) return Fail(g, "object record");
+  *at += 4;
+  return 0;
+}
+
+DWORD JobFinishRecord(PLAYER *g, BYTE, DWORD *at) {
+  // Record 4 runs to the trailer.
+  const DWORD end = g->reader.cbJournal - DWORD(JNLTRAILER_SIZE);
+  if (*at > end) return Fail(g, "job-finish record");
+  *at = end;
+  return 0;
+}
+
+DWORD EscapeRecord(PLAYER *g, BYTE, DWORD *at) {
+  JNLESCAPE e;
+  DWORD next = 0;
+  if (JnlReadEscape(g->reader, *at - 1, &e, &next) != JNL_OK) return Fail(g, "escape record");
+  *at = next;
+  return PlayEscape(g, e);
+}
+
+// Plays the records of one logical page, up to its record 5.
+DWORD PlayLogicalPage(PLAYER *g, const LOGICALPAGE &page) {
+  DWORD at = page.entry.dwStart;
+  while (!g->error) {
+    const BYTE *type = JnlBytes(g->reader, at, 1);
+    if (!type) return Fail(g, "record type");
+    ++at;
+    if (*type == JR_ENDPAGE) return 0;
+    RecordHandler h = g->handlers[*type];
+    // Records carry no length: one the player cannot play leaves no way to the next.
+    if (!h) return Fail(g, "record type");
+    h(g, *type, &at);
+  }
+  return g->error;
+}
+
+std::vector<BYTE> SideDevmode(PLAYER *g, const PHYSICALPAGE &side) {
+  std::vector<BYTE> dm = g->layout->GetDevmodeForSide(side);
+  if (dm.size() >= sizeof(DEVMODEW)) {
+    DEVMODEW pub;
+    std::memcpy(&pub, dm.data(), sizeof pub);
+    pub.dmOrientation = static_cast<short>(side.wOrientation);
+    pub.dmPaperSize = static_cast<short>(side.wPaper);
+    pub.dmCopies = static_cast<short>(side.wCopies);
+    std::memcpy(dm.data(), &pub, sizeof pub);
+  }
+  return dm;
+}
+
+std::u16string PromptFormat(PLAYER *g) {
+  const JOBFINISHREC &r = g->jobFinish;
+  if ((r.settings.wFlags & JFS_MESSAGETEXT) && !r.message.empty()) {
+    std::u16string text = Utf16(r.message);
+    size_t nul = text.find(u'\0');
+    return nul == std::u16string::npos ? text : text.substr(0, nul);
+  }
+  UINT id = (r.settings.wFlags & JFS_MESSAGEID) && r.dwMessageId ? r.dwMessageId : 805;
+  WCHAR buf[512] = {};
+  if (g->hLanguage && LoadStringW(g->hLanguage, id, buf, 512) > 0) return buf;
+  if (g->hLanguage && id != 805 && LoadStringW(g->hLanguage, 805, buf, 512) > 0) return buf;
+  return u"After Sheet %d has printed\nPlease re-insert the pages for Manual Duplexing";
+}
+
+}  // namespace
+
+void RegisterRecordHandler(PLAYER *g, BYTE type, RecordHandler handler) {
+  g->handlers[type] = handler;
+}
+
+std::u16string FormatDuplexPrompt(const std::u16string &format, DWORD sheets) {
+  std::u16string out;
+  bool replaced = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (!replaced && format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'd') {
+      for (char c : std::to_string(sheets)) out += char16_t(c);
+      replaced = true;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+DWORD LoadJournalFile(PLAYER *g, const WCHAR *name) {
+  HANDLE f = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return Fail(g, "opening the journal");
+  DWORD high = 0;
+  const DWORD size = GetFileSize(f, &high);
+  bool ok = size != INVALID_FILE_SIZE && high == 0 && size > 0;
+  if (ok) {
+    g->file.resize(size);
+    DWORD read = 0;
+    ok = ReadFile(f, g->file.data(), size, &read, nullptr) && read == size;
+  }
+  CloseHandle(f);
+  return ok ? 0 : Fail(g, "reading the journal");
+}
+
+DWORD OpenJournal(PLAYER *g, std::unique_ptr<LayoutDevice> device) {
+  if (JnlOpen(g->file.data(), g->file.size(), &g->reader) != JNL_OK) return Fail(g, "trailer");
+  const BYTE *type = JnlBytes(g->reader, 0, 1);
+  if (!type || *type != JR_DOCHEAD || JnlReadDocHead(g->reader, &g->head) != JNL_OK)
+    return Fail(g, "document header");
+  // The DEVMODE must say its own size.
+  const std::vector<BYTE> &dm = g->head.devmode;
+  DEVMODEW pub;
+  if (dm.size() < sizeof pub) return Fail(g, "document header");
+  std::memcpy(&pub, dm.data(), sizeof pub);
+  if (size_t(pub.dmSize) + pub.dmDriverExtra != dm.size()) return Fail(g, "document header");
+  g->wDocFlags = g->head.head.wFlags;
+  g->printer = Utf16(g->head.strings[1]);
+  g->port = Utf16(g->head.strings[2]);
+  g->output = Utf16(g->head.strings[3]);
+  g->document = Utf16(g->head.strings[4]);
+  if (JnlReadJobFinish(g->reader, &g->jobFinish) != JNL_OK) return Fail(g, "job-finish record");
+  if (JnlReadBitmapTable(g->reader, &g->bitmapLengths) != JNL_OK) return Fail(g, "bitmap table");
+  if (JnlReadDirectory(g->reader, &g->directory) != JNL_OK) return Fail(g, "page directory");
+  g->device = device ? std::move(device) : MakePrinterLayoutDevice(g->printer);
+  g->layout.reset(new PageLayout(g->device.get()));
+  LAYOUTINPUT input;
+  input.jobFinish = g->jobFinish;
+  input.docDevmode = dm;
+  input.directory = g->directory;
+  g->layout->LoadPageSummary(input);
+  // The layout is complete before the printer DC exists.
+  if (!g->layout->CompletePageLayout()) return Fail(g, "page layout");
+  g->device.reset();
+  RegisterRecordHandler(g, JR_DEBUG, DebugRecord);
+  for (BYTE t : {JR_PAGEDEVMODE, JR_PAGEENTRY, JR_PAGESTART, JR_PAGEESCAPE})
+    RegisterRecordHandler(g, t, NothingRecord);
+  RegisterRecordHandler(g, JR_JOBFINISH, JobFinishRecord);
+  for (BYTE t : {BYTE(12), BYTE(13), BYTE(14)}) RegisterRecordHandler(g, t, DestroyObjectRecord);
+  RegisterRecordHandler(g, JR_ESCAPE, EscapeRecord);
+  return 0;
+}
+
+namespace {
+PLAYER *g_abortPlayer = nullptr;
+BOOL CALLBACK AbortProc(HDC, int iError) {
+  if (g_abortPlayer && g_abortPlayer->error) return TRUE;
+  return iError == 0;
+}
+}  // namespace
+
+DWORD StartJournalDocument(PLAYER *g) {
+  g->hdc = CreateDCW(u"winspool", g->printer.c_str(), nullptr,
+                     reinterpret_cast<const DEVMODEW *>(g->head.devmode.data()));
+  if (!g->hdc) return Fail(g, "CreateDCW");
+  g_abortPlayer = g;
+  SetAbortProc(g->hdc, AbortProc);
+  for (const JNLESCAPE &e : g->head.escapes)
+    if (PlayEscape(g, e)) return g->error;
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = g->document.c_str();
+  // The recorder writes the job's port as the output name when the job named none; the job
+  // then goes to the printer itself, whatever port the printer has now.
+  const bool toPrinter = g->output.empty() || g->output == g->port;
+  doc.lpszOutput = toPrinter ? nullptr : g->output.c_str();
+  doc.lpszDatatype = u"Raw";
+  if (StartDocW(g->hdc, &doc) <= 0)
+    return Fail(g, ("StartDocW (error " + std::to_string(GetLastError()) + " " + std::string(g->output.begin(), g->output.end()) + "|" + std::string(g->port.begin(), g->port.end()) + ")").c_str(),
+                GetLastError() == ERROR_PRINT_CANCELLED ? PLAYER_CANCELLED : PLAYER_FAILED);
+  g->pageOpen = false;
+  DWORD total = g->layout->totalSides, one = g->layout->copySides;
+  SendEscape(g, ESC_SETLOGICALPAGECOUNT, &total, 4);
+  SendEscape(g, ESC_SETPHYSICALPAGECOUNT, &one, 4);
+  return 0;
+}
+
+DWORD PlayAllSides(PLAYER *g) {
+  const PHYSICALPAGE *prev = nullptr;
+  std::vector<BYTE> prevDevmode;
+  const bool ownFraming = (g->wDocFlags & DOCHEAD_FLAG_FORCED) != 0;
+  for (const PHYSICALPAGE *side : g->layout->Sides()) {
+    if (g->error || g->done) break;
+    // The device is reset only when the side's set-up changes.
+    std::vector<BYTE> dm = SideDevmode(g, *side);
+    if (!prev || dm != prevDevmode) {
+      if (!ResetDCW(g->hdc, reinterpret_cast<const DEVMODEW *>(dm.data())))
+        return Fail(g, "ResetDCW");
+      prevDevmode = dm;
+    }
+    const bool blank = (side->wFlags & PP_BLANK) != 0;
+    if (!prev || prev->wCopy != side->wCopy) {
+      DWORD e[2] = {0, DWORD(side->wCopy) + 1};
+      SendEscape(g, ESC_SETPAGEOPTION, e, 8);
+    }
+    if (!prev || ((prev->wFlags & PP_BLANK) != 0) != blank) {
+      DWORD e[2] = {1, blank ? 1u : 0u};
+      SendEscape(g, ESC_SETPAGEOPTION, e, 8);
+    }
+    DWORD info[2] = {DWORD(side->wRepeat) + 1, side->wSequence};
+    SendEscape(g, ESC_SETSHEETINFO, info, 8);
+    const bool instruction = (side->wFlags & PP_INSTRUCTION) != 0;
+    if (instruction != g->instructionState) {
+      g->instructionState = instruction;
+      DWORD v = instruction ? 1 : 0;
+      SendEscape(g, ESC_SETINSTRUCTIONPAGE, &v, 4);
+    }
+    if (side->wFlags & PP_PROMPT) {
+      std::u16string text = FormatDuplexPrompt(PromptFormat(g), g->sheetsPrinted);
+      ExtEscape(g->hdc, ESC_MANUALDUPLEXPAUSE, 0, nullptr, 0, nullptr);
+      MessageBoxW(g->hwnd, text.c_str(), g->document.c_str(), MB_OK);
+    }
+    prev = side;
+    if (!ownFraming && StartPage(g->hdc) <= 0) return Fail(g, "StartPage");
+    g->pageOpen = true;
+    if (!blank) {
+      for (const LOGICALPAGE *p = side->pPages; p && !g->error; p = p->pNext)
+        if (!(p->bFlags & LP_BLANK)) PlayLogicalPage(g, *p);
+    }
+    if (g->error) return g->error;
+    if (!instruction) g->sheetsPrinted += side->wCopies ? side->wCopies : 1;
+    g->pageOpen = false;
+    if (!ownFraming && EndPage(g->hdc) <= 0)
+      return Fail(g, "EndPage",
+                  GetLastError() == ERROR_PRINT_CANCELLED ? PLAYER_CANCELLED : PLAYER_FAILED);
+  }
+  g->done = true;
+  return g->error;
+}
+
+void DoEndDoc(PLAYER *g) {
+  if (!g->hdc) return;
+  if (g->pageOpen && !(g->wDocFlags & DOCHEAD_FLAG_FORCED)) EndPage(g->hdc);
+  g->pageOpen = false;
+  EndDoc(g->hdc);
+  DeleteDC(g->hdc);
+  g->hdc = nullptr;
+  if (g_abortPlayer == g) g_abortPlayer = nullptr;
+}
+
+std::unique_ptr<LayoutDevice> MakePrinterLayoutDevice(const std::u16string &printer) {
+  return std::unique_ptr<LayoutDevice>(new PrinterLayoutDevice(printer));
+}
+
+namespace {
+
+// The tail of the program's command line: what follows the program name.
+WCHAR *CommandLineTail(WCHAR *p) {
+  if (!p) return p;
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != ' ' && *p != '\t') ++p;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+// The language module is a bare file name, loaded from the player's own folder.
+HMODULE LoadLanguageModule(const WCHAR *name) {
+  if (!name || !*name) return nullptr;
+  for (const WCHAR *c = name; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') return nullptr;
+  WCHAR self[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  std::u16string path(self, n);
+  size_t slash = path.find_last_of(u"\\/");
+  path = (slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1)) + name;
+  return LoadLibraryW(path.c_str());
+}
+
+}  // namespace
+
+int RunPlayer(HINSTANCE instance, WCHAR *commandLine) {
+  PLAYER g;
+  g.hInstance = instance;
+  std::u16string line = CommandLineTail(commandLine) ? CommandLineTail(commandLine) : u"";
+  JNLCOMMANDLINEW options;
+  const BOOL accepted = ProcessJnlCommandLineW(&line[0], &options);
+  g.dwOptions = options.dwOptions;
+  if (!accepted) {
+    Fail(&g, "command line");
+  } else if (!(g.hLanguage = LoadLanguageModule(options.pszLanguage))) {
+    Fail(&g, "language module");
+  } else if (!LoadJournalFile(&g, options.pszJournal) && !OpenJournal(&g, nullptr) &&
+             !StartJournalDocument(&g)) {
+    PlayAllSides(&g);
+  }
+  DoEndDoc(&g);
+  g.layout.reset();
+  // With -d the journal goes on every path: it may hold the job's PIN.
+  CleanUpJournal(options);
+  if (g.hLanguage) FreeLibrary(g.hLanguage);
+  return int(g.error.load());
+}
