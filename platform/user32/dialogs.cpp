@@ -141,6 +141,33 @@ LRESULT default_dialog(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const std::sha
       return TRUE;
     }
     case DM_REPOSITION: return 0;
+    case WM_SYSCOMMAND:
+      // The help box of DS_CONTEXTHELP: the next click inside the dialog asks for help on
+      // what it lands on.
+      if ((wp & 0xFFF0) == SC_CONTEXTHELP && info) {
+        info->help_mode = true;
+        SetCapture(hwnd);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (info && info->help_mode) {
+        info->help_mode = false;
+        ReleaseCapture();
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        HWND target = ChildWindowFromPoint(hwnd, pt);
+        if (!target) target = hwnd;
+        HELPINFO hi{};
+        hi.cbSize = sizeof hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = target == hwnd ? 0 : GetDlgCtrlID(target);
+        hi.hItemHandle = target;
+        hi.MousePos = pt;
+        ClientToScreen(hwnd, &hi.MousePos);
+        SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+        return 0;
+      }
+      break;
     case WM_NEXTDLGCTL: {
       HWND target;
       if (LOWORD(lp))
@@ -325,7 +352,15 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate &t, HWND owner, DLGP
     if (info->own_font) DeleteObject(info->font);
     return nullptr;
   }
-  HMENU menu = nullptr;  // menu bars of templates come with the menus
+  HMENU menu = nullptr;
+  if (!child && t.menu.present) {
+    menu = LoadMenuW(instance, t.menu.is_ordinal ? MAKEINTRESOURCEW(t.menu.ordinal) : t.menu.text.c_str());
+    if (!menu) {
+      if (info->own_font) DeleteObject(info->font);
+      note_debug("dialog menu could not be loaded");
+      return nullptr;
+    }
+  }
 
   // The client area in dialog units, then the window around it.
   RECT rc{t.x, t.y, t.x + t.cx, t.y + t.cy};
@@ -365,6 +400,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate &t, HWND owner, DLGP
                              child ? nullptr : menu, instance, reinterpret_cast<LPVOID>(param));
   t_creating = outer;
   if (!dlg) {
+    if (menu) DestroyMenu(menu);
     if (info->own_font) DeleteObject(info->font);
     note_debug("dialog window of class " + to_utf8(cls) + " could not be made");
     return nullptr;
@@ -486,6 +522,7 @@ void reset_dialogs() {
   reset_help();
   reset_shell();
   reset_media();
+  reset_file_dialogs();
 }
 
 }  // namespace plat::ui

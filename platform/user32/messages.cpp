@@ -149,8 +149,8 @@ std::map<std::u16string, UINT> &registered_messages() {
 
 namespace {
 
-// When a thread ends, its queue stops taking messages and whoever waits on it is released,
-// so nothing waits for a thread that can no longer answer.
+// When a thread ends, its queue stops taking messages, whoever waits on it is released, and
+// its windows go (without messages), so nothing waits for a thread that can no longer answer.
 struct QueueOwner {
   DWORD thread = 0;
   ~QueueOwner() {
@@ -169,6 +169,7 @@ struct QueueOwner {
     auto &t = timers_locked();
     DWORD me = thread;
     t.erase(std::remove_if(t.begin(), t.end(), [me](const Timer &x) { return x.thread == me; }), t.end());
+    forget_thread_windows_locked(thread);
   }
 };
 

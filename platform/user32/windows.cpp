@@ -351,6 +351,24 @@ void forget_window_locked(Window *w) {
   unlink_locked(w);
 }
 
+namespace {
+
+void forget_subtree_locked(const std::shared_ptr<Window> &w) {
+  auto kids = w->children;
+  for (auto &c : kids) forget_subtree_locked(c);
+  forget_window_locked(w.get());
+}
+
+}  // namespace
+
+void forget_thread_windows_locked(DWORD thread) {
+  std::vector<std::shared_ptr<Window>> mine;
+  for (auto &kv : window_table())
+    if (!kv.second->dead && !kv.second->is_desktop() && kv.second->thread == thread) mine.push_back(kv.second);
+  for (auto &w : mine)
+    if (!w->dead) forget_subtree_locked(w);
+}
+
 }  // namespace plat::ui
 
 WINUSERAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
@@ -420,6 +438,7 @@ WINUSERAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     if ((*it)->dead) continue;
     call_window((*it)->handle, WM_NCDESTROY, 0, 0);
+    window_menus_destroyed((*it)->handle, (*it)->is_child() ? nullptr : reinterpret_cast<HMENU>((*it)->id));
     Lock lk(wm_mutex());
     forget_window_locked(it->get());
   }

@@ -52,6 +52,10 @@ void register_system_classes_locked();
 std::u16string class_arg_text(LPCWSTR name);
 bool is_int_atom(LPCWSTR p);
 
+// The system's cursors and icons (a NULL instance): handles without pictures.
+HCURSOR stock_cursor(LPCWSTR name);
+HICON stock_icon(LPCWSTR name);
+
 // ---- windows ----
 struct Timer {
   UINT_PTR id = 0;
@@ -117,6 +121,8 @@ RECT window_rect_screen(const Window *w);
 RECT client_rect_screen(const Window *w);
 std::u16string class_name_of(const Window *w);
 size_t live_window_count_locked();
+// A thread ended: its windows leave the tree without messages (there is nobody to answer).
+void forget_thread_windows_locked(DWORD thread);
 
 // The non-client area of a window of these styles: how far the client rectangle lies inside
 // the window rectangle on each side.
@@ -252,6 +258,8 @@ int sys_metric(int index);
 
 // ---- idle and diagnostics ----
 void note_debug(const std::string &line);
+// A window's system-menu copy and its menu bar go with it.
+void window_menus_destroyed(HWND hwnd, HMENU bar);
 // A fault of a test's script (strict mode: the failure handler; else the debug output).
 void report_ui_failure(const std::string &diagnostic);
 std::string dump_tree(HWND hwnd);

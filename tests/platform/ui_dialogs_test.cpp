@@ -357,6 +357,23 @@ TEST_F(DialogTest, ModalDialogReturnsItsEndDialogValueAndDisablesItsOwner) {
   EXPECT_EQ(platui::PendingIdleActions(), 0u);
 }
 
+TEST_F(DialogTest, TheOwnerHearsEnterIdle) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  std::vector<LPARAM> idle;
+  uitest::recorder().answer = [&](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT *) {
+    if (h == owner && m == WM_ENTERIDLE && wp == 0 /* MSGF_DIALOGBOX */) idle.push_back(lp);
+    return false;
+  };
+  HWND seen = nullptr;
+  platui::OnModalIdle(platui::ByTemplateId(IDD_CLASSIC), [&](HWND dlg) {
+    seen = dlg;
+    EndDialog(dlg, 3);
+  });
+  EXPECT_EQ(DialogBoxParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), owner, RecordingDlgProc, 0), 3);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle.front(), reinterpret_cast<LPARAM>(seen));
+}
+
 TEST_F(DialogTest, NestedDialogsEndInnermostFirst) {
   HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, u"Owner");
   std::vector<std::string> &ev = g_trace.events;

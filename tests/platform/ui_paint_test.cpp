@@ -63,6 +63,28 @@ TEST_F(Painting, OverlappingChildrenStackByClipSiblings) {
   }
 }
 
+TEST_F(Painting, AClippingStyleAddedAtRunTimeIsHonoured) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND upper = Child(top, 1, 10, 10, 40, 40);
+  HWND lower = Child(top, 2, 30, 30, 40, 40);
+  fill[upper] = RGB(255, 0, 0);
+  fill[lower] = RGB(0, 0, 255);
+  platui::PumpUntilIdle();
+  SetWindowLongW(lower, GWL_STYLE, GetWindowLongW(lower, GWL_STYLE) | WS_CLIPSIBLINGS);
+  RedrawWindow(upper, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kRed);
+  SetWindowLongW(lower, GWL_STYLE, GetWindowLongW(lower, GWL_STYLE) & ~WS_CLIPSIBLINGS);
+  RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kBlue);
+  // The parent clips its children once WS_CLIPCHILDREN is set.
+  SetWindowLongW(top, GWL_STYLE, GetWindowLongW(top, GWL_STYLE) | WS_CLIPCHILDREN);
+  fill[top] = RGB(0, 255, 0);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(top, top, 35, 35), kBlue);
+  EXPECT_EQ(PixelAt(top, top, 90, 90), 0x00FF00u);
+}
+
 TEST_F(Painting, EraseComesBeforePaintOnlyWhenAsked) {
   HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   platui::PumpUntilIdle();
@@ -370,6 +392,26 @@ TEST_F(Painting, EdgesUseTheThreeDimensionalColours) {
   EXPECT_EQ(GetPixel(dc, 19, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_EQ(GetPixel(dc, 18, 5), GetSysColor(COLOR_3DLIGHT));
   ReleaseDC(h, dc);
+}
+
+TEST_F(Painting, FrameControlsAndTheWholeDesktop) {
+  HWND h = Top(WS_POPUP | WS_VISIBLE, 50, 60, 40, 40);
+  platui::PumpUntilIdle();
+  HDC dc = GetDC(h);
+  RECT check{0, 0, 13, 13};
+  EXPECT_TRUE(DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
+  EXPECT_EQ(GetPixel(dc, 6, 6), GetSysColor(COLOR_WINDOWTEXT)) << "the mark";
+  EXPECT_EQ(GetPixel(dc, 0, 6), GetSysColor(COLOR_BTNSHADOW)) << "the sunken box";
+  RECT push{15, 0, 35, 20};
+  EXPECT_TRUE(DrawFrameControl(dc, &push, DFC_BUTTON, DFCS_BUTTONPUSH));
+  EXPECT_EQ(GetPixel(dc, 25, 10), GetSysColor(COLOR_BTNFACE));
+  EXPECT_FALSE(DrawFrameControl(dc, &push, 99, 0));
+  ReleaseDC(h, dc);
+  platui::Picture desk = platui::CaptureWindow(nullptr);
+  ASSERT_EQ(desk.width, 1024);
+  ASSERT_EQ(desk.height, 768);
+  platui::Picture own = platui::CaptureWindow(h, true);
+  EXPECT_EQ(desk.at(50 + 6, 60 + 6), own.at(6, 6));
 }
 
 TEST_F(Painting, CallsFailOnDemand) {

@@ -246,6 +246,20 @@ TEST_F(Queues, ChangedSystemColoursReachTheTopLevelWindows) {
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
 }
 
+TEST_F(Queues, AThreadThatEndsTakesItsWindowsAlong) {
+  size_t before = plattest::WindowCount();
+  HWND left = nullptr;
+  std::thread t([&] {
+    left = CreateWindowExW(0, kClass, u"left behind", WS_POPUP | WS_VISIBLE, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                           nullptr);
+    CreateWindowExW(0, kClass, u"", WS_CHILD, 0, 0, 1, 1, left, nullptr, nullptr, nullptr);
+  });
+  t.join();
+  EXPECT_FALSE(IsWindow(left));
+  EXPECT_EQ(plattest::WindowCount(), before);
+  EXPECT_FALSE(PostMessageW(left, WM_USER, 0, 0));
+}
+
 TEST_F(Queues, RegisteredMessagesAreOnePerNameWithoutCase) {
   UINT a = RegisterWindowMessageW(u"commdlg_help");
   EXPECT_GE(a, 0xC000u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace uitest;
@@ -442,6 +443,25 @@ TEST_F(WindowTest, InspectionFindsWindowsAndDumpsTheTree) {
             "  RecordingWindow id=2 WS_CHILD|WS_DISABLED (63,47)-(103,67) hidden disabled \"Cancel\"\n");
 }
 
+TEST_F(WindowTest, EnumerationsWalkTheTree) {
+  HWND top = Top();
+  HWND a = Child(top, 1, 0, 0, 10, 10);
+  HWND aa = Child(a, 2, 0, 0, 5, 5);
+  HWND b = Child(top, 3, 0, 0, 10, 10);
+  std::vector<HWND> seen;
+  auto collect = [](HWND h, LPARAM lp) -> BOOL {
+    reinterpret_cast<std::vector<HWND> *>(lp)->push_back(h);
+    return TRUE;
+  };
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen, (std::vector<HWND>{a, aa, b}));
+  seen.clear();
+  EnumWindows(collect, reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), top), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), a), 0) << "top-level windows only";
+  EXPECT_EQ(GetAncestor(aa, GA_ROOT), top);
+}
+
 TEST_F(WindowTest, SetParentMovesAWindowBetweenParents) {
   HWND a = Top(), b = Top();
   HWND child = Child(a, 1, 0, 0, 10, 10);
@@ -450,6 +470,35 @@ TEST_F(WindowTest, SetParentMovesAWindowBetweenParents) {
   EXPECT_TRUE(IsChild(b, child));
   EXPECT_FALSE(IsChild(a, child));
   EXPECT_EQ(SetParent(b, child), nullptr) << "a window cannot go below its own child";
+}
+
+TEST_F(WindowTest, DefaultProcedureAnswers) {
+  HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  RECT w;
+  GetWindowRect(h, &w);
+  auto hit = [h](LONG x, LONG y) { return DefWindowProcW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+  int frame = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_EQ(hit(w.left + 100, w.top + frame + cap / 2), HTCAPTION);
+  EXPECT_EQ(hit(w.left + frame + 3, w.top + frame + cap / 2), HTSYSMENU);
+  EXPECT_EQ(hit(w.right - frame - 3, w.top + frame + cap / 2), HTCLOSE);
+  EXPECT_EQ(hit(w.left + 1, w.top + 50), HTLEFT);
+  EXPECT_EQ(hit(w.right - 1, w.bottom - 1), HTBOTTOMRIGHT);
+  EXPECT_EQ(hit(w.left + 100, w.top + 80), HTCLIENT);
+  EXPECT_EQ(hit(w.left - 5, w.top), HTNOWHERE);
+  HDC dc = GetDC(h);
+  EXPECT_EQ(DefWindowProcW(h, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
+            reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)));
+  EXPECT_EQ(DefWindowProcW(h, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0),
+            reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(h, dc);
+  HICON icon = LoadIconW(nullptr, IDI_INFORMATION);
+  EXPECT_EQ(SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+  EXPECT_EQ(SendMessageW(h, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(SendMessageW(h, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(DefWindowProcW(h, WM_QUERYOPEN, 0, 0), TRUE);
+  SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(h)) << "SC_CLOSE, then WM_CLOSE, then DestroyWindow";
 }
 
 TEST(Rectangles, ArithmeticWithExclusiveEdges) {

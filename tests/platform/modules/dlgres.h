@@ -23,3 +23,17 @@
 #define IDC_NAME 32
 #define IDC_CHECK 33
 #define IDC_HELPBTN 34
+#define IDM_BAR 500
+#define IDM_BAREX 501
+#define IDM_TRUNC 502
+#define IDM_OPEN 510
+#define IDM_SAVE 511
+#define IDM_GREY 512
+#define IDM_ABOUT 513
+#define IDI_SIZES 700
+#define IDC_POINTER 710
+#define IDB_MONO 720
+#define IDB_COLOUR 721
+#define IDI_TRUNC 730
+#define IDB_TRUNC_HEADER 732
+#define IDB_TRUNC_BITS 733
