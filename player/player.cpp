@@ -121,7 +121,8 @@ DWORD EscapeRecord(PLAYER *g, BYTE, DWORD *at) {
 // Plays the records of one logical page, up to its record 5.
 DWORD PlayLogicalPage(PLAYER *g, const LOGICALPAGE &page) {
   DWORD at = page.entry.dwStart;
-  while (!g->error) {
+  // A close from outside stops the page after its current record.
+  while (!g->error && !g->done) {
     const BYTE *type = JnlBytes(g->reader, at, 1);
     if (!type) return Fail(g, "record type");
     ++at;
@@ -203,7 +204,9 @@ DWORD OpenJournal(PLAYER *g, std::unique_ptr<LayoutDevice> device) {
   const BYTE *type = JnlBytes(g->reader, 0, 1);
   if (!type || *type != JR_DOCHEAD || JnlReadDocHead(g->reader, &g->head) != JNL_OK)
     return Fail(g, "document header");
-  // The DEVMODE must say its own size.
+  // UTF-16 strings have even lengths; the DEVMODE must say its own size.
+  for (WORD n : g->head.head.acbString)
+    if (n % 2) return Fail(g, "document header");
   const std::vector<BYTE> &dm = g->head.devmode;
   DEVMODEW pub;
   if (dm.size() < sizeof pub) return Fail(g, "document header");
@@ -309,7 +312,7 @@ DWORD PlayAllSides(PLAYER *g) {
     if (!ownFraming && StartPage(g->hdc) <= 0) return Fail(g, "StartPage");
     g->pageOpen = true;
     if (!blank) {
-      for (const LOGICALPAGE *p = side->pPages; p && !g->error; p = p->pNext)
+      for (const LOGICALPAGE *p = side->pPages; p && !g->error && !g->done; p = p->pNext)
         if (!(p->bFlags & LP_BLANK)) PlayLogicalPage(g, *p);
     }
     if (g->error) return g->error;
@@ -369,6 +372,94 @@ HMODULE LoadLanguageModule(const WCHAR *name) {
 
 }  // namespace
 
+namespace {
+
+constexpr UINT IDS_TITLE = 800, IDS_CLASS = 801;
+constexpr UINT IDI_PLAYER = 700;
+
+std::u16string LanguageString(PLAYER *g, UINT id, const char16_t *fallback) {
+  WCHAR buf[512] = {};
+  if (g->hLanguage && LoadStringW(g->hLanguage, id, buf, 512) > 0) return buf;
+  return fallback;
+}
+
+PLAYER *PlayerOf(HWND hwnd) {
+  return reinterpret_cast<PLAYER *>(GetWindowLongPtrW(hwnd, 0));
+}
+
+// Ends the playback before clean-up: the thread stops after its current record.
+void StopPlayback(PLAYER *g) {
+  g->done = true;
+  if (g->hThread) {
+    WaitForSingleObject(g->hThread, INFINITE);
+    CloseHandle(g->hThread);
+    g->hThread = nullptr;
+  }
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_QUERYOPEN:
+      return 0;  // the minimised window is never restored
+    case WM_CLOSE:
+      if (PLAYER *g = PlayerOf(hwnd)) {
+        StopPlayback(g);
+        DoEndDoc(g);  // the DC made on the playback thread ends on this one
+      }
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+unsigned WINAPI PlayerFunc(void *arg) {
+  PLAYER *g = static_cast<PLAYER *>(arg);
+  if (!OpenJournal(g, nullptr) && !StartJournalDocument(g)) PlayAllSides(g);
+  g->done = true;
+  PostMessageW(g->hwnd, WM_CLOSE, 0, 0);
+  return g->error;
+}
+
+bool CreatePlayerWindow(PLAYER *g) {
+  const std::u16string title = LanguageString(g, IDS_TITLE, u"Job Finishing Player");
+  const std::u16string cls = LanguageString(g, IDS_CLASS, u"JFPlayer");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WndProc;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.hInstance = g->hInstance;
+  wc.hIcon = g->hLanguage ? LoadIconW(g->hLanguage, MAKEINTRESOURCEW(IDI_PLAYER)) : nullptr;
+  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIconSm = nullptr;  // the language module has no small player icon
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  wc.lpszClassName = cls.c_str();
+  RegisterClassExW(&wc);
+  g->hwnd = CreateWindowExW(WS_EX_LEFT, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                            nullptr, g->hInstance, nullptr);
+  if (!g->hwnd) return false;
+  SetWindowLongPtrW(g->hwnd, 0, reinterpret_cast<LONG_PTR>(g));
+  return true;
+}
+
+// The header's flag 2 hides the player; read before anything else of the journal.
+bool QueryHideJFPlayer(PLAYER *g) {
+  JNLREADER r;
+  if (JnlOpen(g->file.data(), g->file.size(), &r) != JNL_OK) return false;
+  const BYTE *p = JnlBytes(r, 0, 1 + DOCHEAD_SIZE);
+  if (!p || p[0] != JR_DOCHEAD) return false;
+  DOCHEAD h;
+  JnlDecodeDocHead(p + 1, &h);
+  return (h.wFlags & DOCHEAD_FLAG_HIDE) != 0;
+}
+
+}  // namespace
+
 int RunPlayer(HINSTANCE instance, WCHAR *commandLine) {
   PLAYER g;
   g.hInstance = instance;
@@ -380,10 +471,25 @@ int RunPlayer(HINSTANCE instance, WCHAR *commandLine) {
     Fail(&g, "command line");
   } else if (!(g.hLanguage = LoadLanguageModule(options.pszLanguage))) {
     Fail(&g, "language module");
-  } else if (!LoadJournalFile(&g, options.pszJournal) && !OpenJournal(&g, nullptr) &&
-             !StartJournalDocument(&g)) {
-    PlayAllSides(&g);
+  } else if (!CreatePlayerWindow(&g)) {
+    Fail(&g, "player window");
+  } else if (!LoadJournalFile(&g, options.pszJournal)) {
+    ShowWindow(g.hwnd, QueryHideJFPlayer(&g) ? SW_HIDE : SW_SHOWMINNOACTIVE);
+    UpdateWindow(g.hwnd);
+    g.hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PlayerFunc, &g, 0, nullptr));
+    if (!g.hThread) {
+      Fail(&g, "playback thread");
+      DestroyWindow(g.hwnd);
+    } else {
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
   }
+  if (g.hwnd && IsWindow(g.hwnd)) DestroyWindow(g.hwnd);
+  StopPlayback(&g);
   DoEndDoc(&g);
   g.layout.reset();
   // With -d the journal goes on every path: it may hold the job's PIN.

@@ -38,6 +38,7 @@ struct PLAYER {
   HMODULE hLanguage = nullptr;
   HWND hwnd = nullptr;
   HDC hdc = nullptr;
+  HANDLE hThread = nullptr;  // the playback thread
   // state
   std::atomic<DWORD> error{0};
   std::atomic<bool> done{false};
