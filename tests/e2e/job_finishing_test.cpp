@@ -125,6 +125,43 @@ class JobFinishing : public e2etest::PrinterTest {
     return ok;
   }
 
+  // Pages that draw nothing but pass a marker naming their page through, printed for real:
+  // the player's second pass leaves the port as it is returned.
+  std::string PrintMarkers(const Settings &settings, int pages, short copies = 1, short duplex = 1) {
+    plattest::SetCreateProcessHook(nullptr);
+    std::vector<BYTE> dm = Devmode(settings);
+    auto *pub = reinterpret_cast<DEVMODEW *>(dm.data());
+    pub->dmCopies = copies;
+    pub->dmDuplex = duplex;
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, pub);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return "";
+    const DOCINFOW doc = Doc(u"Markers");
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    for (int p = 1; p <= pages; ++p) {
+      EXPECT_GT(StartPage(dc), 0);
+      std::string marker = "<page " + std::to_string(p) + ">";
+      std::vector<char> data(2 + marker.size());
+      const WORD n = WORD(marker.size());
+      std::memcpy(data.data(), &n, 2);
+      std::memcpy(data.data() + 2, marker.data(), marker.size());
+      ExtEscape(dc, PASSTHROUGH, int(data.size()), data.data(), 0, nullptr);
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(plattest::WaitForSpawnedProcesses());
+    EXPECT_EQ(plattest::SpawnedProcessCount(), 1u) << "one player per recorded job";
+    EXPECT_EQ(JournalFiles(), 0);
+    return Port();
+  }
+  static size_t Count(const std::string &port, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = port.find(what); at != std::string::npos; at = port.find(what, at + 1)) ++n;
+    return n;
+  }
+
   std::string port_;
   std::vector<Start> starts_;
   bool failStart_ = false;
@@ -212,41 +249,31 @@ TEST_F(JobFinishing, TheRealPlayerDeletesTheJournal) {
 }
 
 TEST_F(JobFinishing, ThePlayerLaysFourUpMarkersOnTwoSheets) {
-  plattest::SetCreateProcessHook(nullptr);
-  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
-  std::u16string name = printdoc::kDefaultPrinter;
-  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
-  ASSERT_NE(dc, nullptr);
-  const DOCINFOW doc = Doc(u"Markers");
-  ASSERT_GT(StartDocW(dc, &doc), 0);
-  for (int p = 1; p <= 5; ++p) {
-    ASSERT_GT(StartPage(dc), 0);
-    std::string marker = "<page " + std::to_string(p) + ">";
-    std::vector<char> data(2 + marker.size());
-    const WORD n = WORD(marker.size());
-    std::memcpy(data.data(), &n, 2);
-    std::memcpy(data.data() + 2, marker.data(), marker.size());
-    ExtEscape(dc, PASSTHROUGH, int(data.size()), data.data(), 0, nullptr);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
-  EXPECT_EQ(plattest::SpawnedProcessCount(), 1u);
-  EXPECT_EQ(JournalFiles(), 0);
-  const std::string port = Port();
-  // One PJL job around two sheets, the markers in layout order.
-  auto count = [&](const std::string &what) {
-    size_t n = 0;
-    for (size_t at = port.find(what); at != std::string::npos; at = port.find(what, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("@PJL JOB NAME"), 1u);
-  EXPECT_EQ(count("@PJL EOJ"), 1u);
-  EXPECT_EQ(count("\f"), 2u) << "five pages 4-up are two sheets";
+  const std::string port = PrintMarkers({{"iMultiImage", 2}}, 5);
+  // One PJL job around two sheets.
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "@PJL EOJ"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u) << "five pages 4-up are two sheets";
   // This model's PCL core takes pass-through data and drops it (its pass-through value is 1),
   // on the first pass as on the second: the markers do not reach the port.
   EXPECT_EQ(port.find("<page"), std::string::npos);
+}
+
+TEST_F(JobFinishing, ThePlayerTurnsTwoUpSheetsAndPrintsCopiesOnce) {
+  // 2-up: the sheet is turned to landscape; three pages are two sheets.
+  std::string port = PrintMarkers({{"iMultiImage", 1}}, 3);
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u);
+  EXPECT_NE(port.find("@PJL SET ORIENTATION=LANDSCAPE"), std::string::npos) << port;
+}
+
+TEST_F(JobFinishing, ThePlayerSendsCopiesToThePrinterOnce) {
+  // This model's printer collates: the copy count goes to the PCL stream, the layout is
+  // printed once.
+  std::string port = PrintMarkers({{"iMultiImage", 2}}, 5, 3);
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u);
+  EXPECT_NE(port.find("&l3X"), std::string::npos) << port;
 }
 
 TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
