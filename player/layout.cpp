@@ -423,6 +423,26 @@ void PageLayout::SetupPageViewPorts() {
       p->margins = own.margins;
       if (side->wFlags & PP_TURN180) p->bFlags |= LP_ON180;
     }
+    SetLogicalPageCoords(side);
+    if (error) return;
+  }
+}
+
+void PageLayout::SetLogicalPageCoords(PHYSICALPAGE *side) {
+  side->wRows = side->wColumns = 1;
+  side->cellPitch = side->printable;
+  DWORD index = 0;
+  for (LOGICALPAGE *p = side->pPages; p; p = p->pNext, ++index) {
+    if (p->bFlags & LP_BLANK) continue;
+    if (settings_.wFlags & JFS_NUP) {
+      if (!LayMultiUpPage(settings_, extras_, side, p, index)) {
+        Fail();
+        return;
+      }
+    } else {
+      LayWholePage(side, p);
+    }
+    ScalePage(p, settings_.wLayout == 1);
   }
 }
 

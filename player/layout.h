@@ -170,6 +170,7 @@ class PageLayout {
   void ReCreateSheetList();
   bool SetSidePaper(PHYSICALPAGE *side, const std::vector<BYTE> &devmode, const DEVMODEW &dm);
   void SetupPageViewPorts();
+  void SetLogicalPageCoords(PHYSICALPAGE *side);
   void AddBlanksForDuplex();
   void AdjustForDuplexThrow();
   void ReversePages(bool bySheets);
@@ -219,3 +220,10 @@ BYTE BackSidePlacement(BYTE code, WORD frontOrientation, WORD frontDuplex,
                        WORD sideOrientation);
 // The booklet gutter of the scaled layout in size units (before conversion by resolution).
 LONG ScaledBookletGutter(WORD gutter, WORD creep, WORD signature);
+
+// Lays logical page `index` of an N-up side into its cell; false when a size it divides by is 0.
+bool LayMultiUpPage(const JFSETTINGS &settings, const JOBFINISHREC &extras, PHYSICALPAGE *side,
+                    LOGICALPAGE *page, DWORD index);
+void LayWholePage(PHYSICALPAGE *side, LOGICALPAGE *page);
+// The per-mille scale of a laid page (1000 both ways at actual size).
+void ScalePage(LOGICALPAGE *page, bool actual);

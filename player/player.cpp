@@ -5,7 +5,12 @@
 
 #include <cstring>
 
+#include "private_escapes.h"
+
 namespace {
+
+constexpr int ESC_SETBOUNDINGBOX = 15209;
+constexpr DWORD OPTION_NOMARKS = 0x40;  // the driver answered a page mark with 0
 
 std::u16string Utf16(const std::vector<BYTE> &b) {
   std::u16string s(b.size() / 2, u'\0');
@@ -162,6 +167,119 @@ std::u16string PromptFormat(PLAYER *g) {
   return u"After Sheet %d has printed\nPlease re-insert the pages for Manual Duplexing";
 }
 
+void Put16(BYTE *at, WORD v) { std::memcpy(at, &v, 2); }
+void Put32(BYTE *at, DWORD v) { std::memcpy(at, &v, 4); }
+
+// Escape 15212 until the first answer of 0; the answer comes back in the output's word at 8.
+void SendPageMark(PLAYER *g, BYTE mark[PAGEMARK_SIZE]) {
+  if (g->dwOptions & OPTION_NOMARKS) return;
+  Put32(mark + PAGEMARK_LENGTH, DWORD(PAGEMARK_SIZE));
+  Put16(mark + PAGEMARK_REQUEST, PAGEMARK_REQUEST_MARKS);
+  Put32(mark + PAGEMARK_ANSWER, 0);  // no address: the answer comes back in the output
+  BYTE out[PAGEMARK_SIZE] = {};
+  ExtEscape(g->hdc, ESC_PAGEMARK, int(PAGEMARK_SIZE), reinterpret_cast<LPCSTR>(mark),
+            int(PAGEMARK_SIZE), reinterpret_cast<LPSTR>(out));
+  DWORD answer;
+  std::memcpy(&answer, out + PAGEMARK_ANSWER, 4);
+  if (answer == 0) g->dwOptions |= OPTION_NOMARKS;
+}
+
+void SidePageMark(PLAYER *g, const PHYSICALPAGE &side, WORD code) {
+  BYTE m[PAGEMARK_SIZE] = {};
+  Put16(m + PAGEMARK_CODE, code);
+  const bool blank = (side.wFlags & PP_BLANK) != 0;
+  Put16(m + PAGEMARK_TURN, blank ? 0 : (side.wFlags & PP_TURN180) ? 180 : 0);
+  m[PAGEMARK_BACK] = (side.wFlags & PP_BACK) ? 0xFF : 0;
+  Put32(m + PAGEMARK_SCALE, DWORD(side.scale));
+  Put16(m + 21, side.wRows);
+  Put16(m + 23, side.wColumns);
+  Put32(m + 25, DWORD(side.cellPitch.cx));
+  Put32(m + 29, DWORD(side.cellPitch.cy));
+  SendPageMark(g, m);
+}
+
+void LogicalPageMark(PLAYER *g, const PHYSICALPAGE &side, const LOGICALPAGE &page,
+                     DWORD position, WORD code) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  const bool poster = s.wLayout == 6 && s.wPercent > 100;
+  BYTE m[PAGEMARK_SIZE] = {};
+  Put16(m + PAGEMARK_CODE, code);
+  Put16(m + PAGEMARK_TURN, (side.wFlags & PP_TURN180) ? 180 : 0);
+  m[PAGEMARK_BACK] = (side.wFlags & PP_BACK) ? 0xFF : 0;
+  Put32(m + PAGEMARK_SCALE, DWORD(page.scaleX));
+  Put16(m + 21, (page.bFlags & LP_TURNED) ? ((page.bFlags & LP_TURN90) ? 90 : 270) : 0);
+  Put16(m + 23, WORD(poster ? page.wTile + 1 : position));
+  Put16(m + 25, WORD(page.iPage));
+  WORD cells = s.wBooklet == 1 ? 2 : (s.wFlags & JFS_NUP) && !poster ? WORD(s.wColumns * s.wRows) : 1;
+  Put16(m + 27, cells);
+  Put16(m + 29, poster ? side.wTiles : 1);
+  Put32(m + 31, DWORD(page.rotationOrigin));
+  const LONG cell[4] = {page.origin.x, page.origin.y, page.origin.x + page.size.cx,
+                        page.origin.y + page.size.cy};
+  std::memcpy(m + PAGEMARK_CELL, cell, 16);
+  if (code == 0x211 || code == 0x221) {
+    const LONG border[4] = {page.border.left, page.border.top, page.border.right, page.border.bottom};
+    std::memcpy(m + PAGEMARK_BORDER, border, 16);
+  }
+  SendPageMark(g, m);
+}
+
+void SetBoundingBox(PLAYER *g, const RECT *box) {
+  if (g->boundingRefused) return;
+  RECT in = box ? *box : RECT{}, out{};
+  if (ExtEscape(g->hdc, ESC_SETBOUNDINGBOX, box ? 16 : 0, box ? reinterpret_cast<LPCSTR>(&in) : nullptr,
+                16, reinterpret_cast<LPSTR>(&out)) == 0)
+    g->boundingRefused = true;
+}
+
+void SetViewPortsForPhysicalPage(PLAYER *g, const PHYSICALPAGE &side) {
+  SetMapMode(g->hdc, MM_ISOTROPIC);
+  SetWindowOrgEx(g->hdc, 0, 0, nullptr);
+  SetWindowExtEx(g->hdc, side.printable.cx, side.printable.cy, nullptr);
+  SetViewportOrgEx(g->hdc, 0, 0, nullptr);
+  SetViewportExtEx(g->hdc, side.printable.cx, side.printable.cy, nullptr);
+  SelectClipRgn(g->hdc, nullptr);
+  if (g->clip) DeleteObject(g->clip);
+  g->clip = nullptr;
+}
+
+// The booklet halves move apart by the gutter and, sheet by sheet, by the creep.
+POINT BookletShift(PLAYER *g, const PHYSICALPAGE &side, bool firstOnSide) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  if (s.wBooklet != 1 || (side.wFlags & PP_INSTRUCTION)) return {0, 0};
+  LONG shift = s.wGutter / 2;
+  if (s.wSignature >= 4) {
+    const LONG q = s.wSignature / 4;
+    shift += LONG(s.wCreep) * (q - LONG(side.wSheet) % q - 1);
+  }
+  if (firstOnSide) shift = -shift;
+  if (s.wSizeUnits) shift = MulDiv(shift, side.resolution.cx, s.wSizeUnits);
+  return side.wOrientation == DMORIENT_PORTRAIT ? POINT{0, shift} : POINT{shift, 0};
+}
+
+void SetViewPortsForLogicalPage(PLAYER *g, const PHYSICALPAGE &side, const LOGICALPAGE &page) {
+  SetMapMode(g->hdc, MM_ISOTROPIC);
+  LONG ex = page.laidPrintable.cx, ey = page.laidPrintable.cy;
+  if (side.wFlags & PP_TURN180) {
+    SetWindowOrgEx(g->hdc, ex, ey, nullptr);
+    ex = -ex;
+    ey = -ey;
+  } else {
+    SetWindowOrgEx(g->hdc, 0, 0, nullptr);
+  }
+  SetWindowExtEx(g->hdc, ex, ey, nullptr);
+  const POINT shift = BookletShift(g, side, &page == side.pPages);
+  SetViewportOrgEx(g->hdc, page.origin.x + shift.x, page.origin.y + shift.y, nullptr);
+  SetViewportExtEx(g->hdc, page.size.cx, page.size.cy, nullptr);
+  RECT clip = {page.clipOrigin.x + shift.x, page.clipOrigin.y + shift.y,
+               page.clipOrigin.x + shift.x + page.clipSize.cx,
+               page.clipOrigin.y + shift.y + page.clipSize.cy};
+  if (g->clip) DeleteObject(g->clip);
+  g->clip = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+  if (g->clip) SelectClipRgn(g->hdc, g->clip);
+  SetBoundingBox(g, &clip);
+}
+
 }  // namespace
 
 void RegisterRecordHandler(PLAYER *g, BYTE type, RecordHandler handler) {
@@ -311,11 +429,26 @@ DWORD PlayAllSides(PLAYER *g) {
     prev = side;
     if (!ownFraming && StartPage(g->hdc) <= 0) return Fail(g, "StartPage");
     g->pageOpen = true;
+    SetViewPortsForPhysicalPage(g, *side);
+    SidePageMark(g, *side, 0x110);
     if (!blank) {
-      for (const LOGICALPAGE *p = side->pPages; p && !g->error && !g->done; p = p->pNext)
-        if (!(p->bFlags & LP_BLANK)) PlayLogicalPage(g, *p);
+      DWORD position = 1;
+      for (const LOGICALPAGE *p = side->pPages; p && !g->error && !g->done; p = p->pNext, ++position) {
+        if (p->bFlags & LP_BLANK) continue;
+        SetViewPortsForPhysicalPage(g, *side);
+        LogicalPageMark(g, *side, *p, position, 0x211);
+        SetViewPortsForLogicalPage(g, *side, *p);
+        LogicalPageMark(g, *side, *p, position, 0x212);
+        PlayLogicalPage(g, *p);
+        if (g->error) break;
+        LogicalPageMark(g, *side, *p, position, 0x222);
+        SetBoundingBox(g, nullptr);
+        SetViewPortsForPhysicalPage(g, *side);
+        LogicalPageMark(g, *side, *p, position, 0x221);
+      }
     }
     if (g->error) return g->error;
+    SidePageMark(g, *side, 0x120);
     if (!instruction) g->sheetsPrinted += side->wCopies ? side->wCopies : 1;
     g->pageOpen = false;
     if (!ownFraming && EndPage(g->hdc) <= 0)
@@ -331,6 +464,8 @@ void DoEndDoc(PLAYER *g) {
   if (g->pageOpen && !(g->wDocFlags & DOCHEAD_FLAG_FORCED)) EndPage(g->hdc);
   g->pageOpen = false;
   EndDoc(g->hdc);
+  if (g->clip) DeleteObject(g->clip);
+  g->clip = nullptr;
   DeleteDC(g->hdc);
   g->hdc = nullptr;
   if (g_abortPlayer == g) g_abortPlayer = nullptr;

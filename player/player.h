@@ -60,6 +60,8 @@ struct PLAYER {
   bool pageOpen = false;
   DWORD sheetsPrinted = 0;
   bool instructionState = false;
+  bool boundingRefused = false;  // escape 15209 answered 0
+  HRGN clip = nullptr;           // the logical page's clip region
   int pathDepth = 0;
   RecordHandler handlers[256] = {};
   std::string failedStep;  // the step that set the error word

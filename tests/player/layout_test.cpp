@@ -527,6 +527,34 @@ TEST(PlayerLayout, NupSheetTurn) {
   EXPECT_TRUE(rule.layout.Sides()[0]->pPages->bFlags & LP_ON180);
 }
 
+// 4-up on a 600-dpi Letter side: cells of 2400 x 3200, the page shrunk to 2400 x 3105 with
+// its margins scaled by 1000 / 2125.
+TEST(PlayerGeometry, FourUpCellsOnLetter) {
+  Job job(4);
+  job.settings = NUp(2, 2);
+  Played run(job);
+  ASSERT_TRUE(run.ok);
+  const PHYSICALPAGE *side = run.layout.Sides()[0];
+  EXPECT_EQ(side->wOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(side->cellPitch.cx, 2400);
+  EXPECT_EQ(side->cellPitch.cy, 3200);
+  struct Want {
+    LONG x, y;
+  } origins[] = {{70, 47}, {2470, 47}, {70, 3247}, {2470, 3247}};
+  int i = 0;
+  for (const LOGICALPAGE *p = side->pPages; p; p = p->pNext, ++i) {
+    EXPECT_EQ(p->origin.x, origins[i].x) << i;
+    EXPECT_EQ(p->origin.y, origins[i].y) << i;
+    EXPECT_EQ(p->size.cx, 2260) << i;
+    EXPECT_EQ(p->size.cy, 3011) << i;
+    EXPECT_EQ(p->clipSize.cx, 2261) << i;
+    EXPECT_EQ(p->laidPrintable.cx, 4800) << i;
+    EXPECT_EQ(p->scaleX, 470) << i;
+    EXPECT_EQ(p->scaleY, 470) << i;
+    EXPECT_EQ(p->bFlags & (LP_TURNED | LP_TURN90 | LP_ON180), 0) << i;
+  }
+}
+
 // ---- geometry --------------------------------------------------------------------------------
 
 TEST(PlayerGeometry, MultiUpPosition) {
