@@ -276,6 +276,89 @@ TEST_F(JobFinishing, ThePlayerSendsCopiesToThePrinterOnce) {
   EXPECT_NE(port.find("&l3X"), std::string::npos) << port;
 }
 
+// A recorded journal, changed, played by the real player started by hand: what reaches the
+// port, the exit code, and the file gone afterwards.
+TEST_F(JobFinishing, ThePlayerOnBrokenJournals) {
+  // Record a 4-up job of five marker pages and keep its journal.
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  starts_.clear();
+  {
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    const DOCINFOW doc = Doc(u"Markers");
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    for (int p = 0; p < 5; ++p) {
+      StartPage(dc);
+      EndPage(dc);
+    }
+    EndDoc(dc);
+    DeleteDC(dc);
+  }
+  ASSERT_EQ(starts_.size(), 1u);
+  const std::vector<BYTE> bare = starts_[0].bytes;
+  const std::u16string app = starts_[0].start.application;
+  ASSERT_FALSE(bare.empty());
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(bare.data(), bare.size(), &r), JNL_OK);
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  plattest::SetCreateProcessHook(nullptr);
+
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string journal = std::u16string(temp) + u"Q4Kcase.TMP";
+  auto play = [&](const std::vector<BYTE> &bytes, DWORD *code) {
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    HANDLE f = CreateFileW(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    if (!bytes.empty()) WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    std::u16string line = u"\"" + app + u"\" -j\"" + journal + u"\" -lVARKO5L.DLL -d";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(app.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    GetExitCodeProcess(pi.hProcess, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(GetFileAttributesW(journal.c_str()), INVALID_FILE_ATTRIBUTES) << "the journal is deleted";
+    return Port();
+  };
+  DWORD code = 99;
+  const std::string printed = play(bare, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Count(printed, "\f"), 2u);
+
+  std::vector<BYTE> junk(1000 + bare.size(), 0x5A);
+  std::memcpy(junk.data() + 1000, bare.data(), bare.size());
+  EXPECT_EQ(play(junk, &code), printed) << "a journal behind junk prints the same";
+  EXPECT_EQ(code, 0u);
+
+  struct Fault {
+    const char *name;
+    std::vector<BYTE> bytes;
+  };
+  std::vector<Fault> faults = {
+      {"empty", {}},
+      {"no trailer", std::vector<BYTE>(bare.begin(), bare.end() - 24)},
+      {"truncated", std::vector<BYTE>(bare.begin(), bare.begin() + bare.size() / 2)},
+  };
+  for (const Fault &f : faults) {
+    EXPECT_EQ(play(f.bytes, &code), "") << f.name;
+    EXPECT_EQ(code, 1u) << f.name;
+  }
+  // A record type the player does not know stops playback; the document is still ended.
+  std::vector<BYTE> unknown = bare;
+  unknown[dir[1].entry.dwStart] = 0xEE;
+  const std::string cut = play(unknown, &code);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(Count(cut, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(cut, "@PJL EOJ"), 1u);
+}
+
 TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
   EXPECT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2, nullptr, true));
   EXPECT_TRUE(starts_.empty());
