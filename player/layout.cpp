@@ -434,13 +434,17 @@ void PageLayout::SetLogicalPageCoords(PHYSICALPAGE *side) {
   DWORD index = 0;
   for (LOGICALPAGE *p = side->pPages; p; p = p->pNext, ++index) {
     if (p->bFlags & LP_BLANK) continue;
-    if (settings_.wFlags & JFS_NUP) {
-      if (!LayMultiUpPage(settings_, extras_, side, p, index)) {
-        Fail();
-        return;
-      }
-    } else {
-      LayWholePage(side, p);
+    const bool poster = settings_.wLayout == 6 && settings_.wPercent > 100;
+    const PHYSICALPAGE *front = (side->wFlags & PP_BACK) ? side->pPrev : nullptr;
+    bool ok;
+    if (settings_.wFlags & JFS_NUP) ok = LayMultiUpPage(settings_, extras_, side, p, index);
+    else if (poster) ok = LayPosterTile(settings_, side, p);
+    else if (settings_.wBooklet == 1 && settings_.wLayout == 1) ok = LayBookletPage(settings_, side, p, index);
+    else if (settings_.wBooklet == 1 && settings_.wLayout == 4) ok = LayScaledBookletPage(settings_, side, p, index);
+    else ok = LayLogicalPage(settings_, side, front, p, false);
+    if (!ok) {
+      Fail();
+      return;
     }
     ScalePage(p, settings_.wLayout == 1);
   }

@@ -227,3 +227,16 @@ bool LayMultiUpPage(const JFSETTINGS &settings, const JOBFINISHREC &extras, PHYS
 void LayWholePage(PHYSICALPAGE *side, LOGICALPAGE *page);
 // The per-mille scale of a laid page (1000 both ways at actual size).
 void ScalePage(LOGICALPAGE *page, bool actual);
+// The offset of content w x h in area W x H by the placement code, with the back-side rule
+// when `backRule` (the front side gives its orientation and duplex).
+POINT ViewportPlacement(const JFSETTINGS &settings, const PHYSICALPAGE &side,
+                        const PHYSICALPAGE *front, LONG W, LONG H, LONG w, LONG h, bool backRule);
+// Layout kinds 2, 5, 7 and 9 and the default; `actual` lays an instruction page at 100 percent.
+bool LayLogicalPage(const JFSETTINGS &settings, PHYSICALPAGE *side, const PHYSICALPAGE *front,
+                    LOGICALPAGE *page, bool actual);
+// Booklet halves: at actual size, and scaled with gutter and creep.
+bool LayBookletPage(const JFSETTINGS &settings, PHYSICALPAGE *side, LOGICALPAGE *page, DWORD index);
+bool LayScaledBookletPage(const JFSETTINGS &settings, PHYSICALPAGE *side, LOGICALPAGE *page,
+                          DWORD index);
+// One poster tile of an enlarged page.
+bool LayPosterTile(const JFSETTINGS &settings, PHYSICALPAGE *side, LOGICALPAGE *page);

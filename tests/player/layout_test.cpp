@@ -555,6 +555,56 @@ TEST(PlayerGeometry, FourUpCellsOnLetter) {
   }
 }
 
+// Booklet halves at actual size on a landscape Letter side (6600 x 5100, margins 150/100):
+// the left half ends the gutter margin before the middle, the right half starts after it.
+TEST(PlayerGeometry, BookletHalves) {
+  Job job(4);
+  job.settings.wBooklet = 1;
+  job.settings.wLayout = 1;
+  Played run(job);
+  ASSERT_TRUE(run.ok);
+  const PHYSICALPAGE *side = run.layout.Sides()[0];
+  EXPECT_EQ(side->physical.cx, 6600);
+  const LOGICALPAGE *left = side->pPages, *right = left->pNext;
+  EXPECT_EQ(left->iPage, 4);
+  EXPECT_EQ(left->origin.x, 3300 - 150 - 4800 - 150);
+  EXPECT_EQ(right->origin.x, 150 + 3300 - 150);
+  EXPECT_EQ(right->origin.y, 0);
+  EXPECT_EQ(right->size.cx, 4800);
+  EXPECT_EQ(right->scaleX, 1000);
+  EXPECT_EQ(right->bFlags & LP_TURNED, 0);
+}
+
+// Poster tiles of a 150 percent page (2 x 2, no overlap) by placement.
+TEST(PlayerGeometry, PosterTileOrigins) {
+  struct Case {
+    WORD placement;
+    POINT tile0, tile1;
+  } cases[] = {
+      {0x11, {0, 0}, {-4800, 0}},
+      {0x24, {1200, 1600}, {1200 - 4800, 1600}},
+      {0x42, {2400, 3200}, {2400 - 4800, 3200}},
+  };
+  for (const Case &c : cases) {
+    Job job(1);
+    job.settings.wLayout = 6;
+    job.settings.wPercent = 150;
+    job.settings.wPlacement = c.placement;
+    Played run(job);
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.layout.Sides().size(), 4u);
+    const LOGICALPAGE *t0 = run.layout.Sides()[0]->pPages, *t1 = run.layout.Sides()[1]->pPages;
+    EXPECT_EQ(t0->origin.x, c.tile0.x) << c.placement;
+    EXPECT_EQ(t0->origin.y, c.tile0.y) << c.placement;
+    EXPECT_EQ(t1->origin.x, c.tile1.x) << c.placement;
+    EXPECT_EQ(t1->origin.y, c.tile1.y) << c.placement;
+    EXPECT_EQ(t0->size.cx, 7200);
+    EXPECT_EQ(t0->size.cy, 9600);
+    EXPECT_EQ(run.layout.Sides()[0]->wTiles, 4);
+    EXPECT_EQ(run.layout.Sides()[0]->scale, 1500);
+  }
+}
+
 // ---- geometry --------------------------------------------------------------------------------
 
 TEST(PlayerGeometry, MultiUpPosition) {
