@@ -3,6 +3,7 @@
 // over the finished sides.
 #include "player.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "private_escapes.h"
@@ -224,6 +225,127 @@ void LogicalPageMark(PLAYER *g, const PHYSICALPAGE &side, const LOGICALPAGE &pag
   SendPageMark(g, m);
 }
 
+// ---- borders and crop marks --------------------------------------------------------------
+
+struct BORDERGRID {
+  LONG left, top, width, height;  // origin and one cell
+  LONG rows, columns;
+};
+
+bool BordersWanted(PLAYER *g, const PHYSICALPAGE &side) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  if (!(s.wFlags & JFS_BORDERS) || s.wLineStyle == 1 || (side.wFlags & PP_INSTRUCTION)) return false;
+  return !((side.wFlags & PP_BACK) && s.wBackSide == 22);
+}
+
+LONG GetBorderWidth(PLAYER *g, LONG size, LONG scale, LONG resolution) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  LONG n = s.wSizeUnits ? MulDiv(size, resolution, s.wSizeUnits) : size;
+  if (s.wFlags & JFS_SCALEBORDERS) n = MulDiv(n, scale, 1000);
+  return n == 0 ? 1 : n;
+}
+
+HPEN BorderPen(PLAYER *g, LONG width) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  static const DWORD styles[] = {PS_NULL, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+  const DWORD style = s.wLineStyle >= 1 && s.wLineStyle <= 6 ? styles[s.wLineStyle - 1] : PS_SOLID;
+  if (width == 1 && style != PS_SOLID) return CreatePen(int(style), 1, s.dwLineColour);
+  LOGBRUSH brush{BS_SOLID, s.dwLineColour, 0};
+  return ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | style, DWORD(width), &brush, 0, nullptr);
+}
+
+void Line(HDC dc, LONG x0, LONG y0, LONG x1, LONG y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+void DrawBorder(PLAYER *g, const PHYSICALPAGE &side, const BORDERGRID &grid, bool shadow,
+                bool inside) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  const bool hairline = (s.wBorder & 0xFF) == 3;
+  const LONG w = hairline ? 1 : GetBorderWidth(g, s.wLineWidth, side.scale, side.resolution.cx);
+  const LONG h = w / 2;
+  const LONG stepX = inside ? grid.width + w : grid.width, stepY = inside ? grid.height + w : grid.height;
+  const LONG sx = inside ? grid.left - h : grid.left + h, sy = inside ? grid.top - h : grid.top + h;
+  const bool between = ((s.wBorder >> 8) & 0x04) != 0;
+  HPEN pen = BorderPen(g, w);
+  HGDIOBJ old = SelectObject(g->hdc, pen);
+  for (LONG i = 0; i <= grid.columns; ++i)
+    if (!between || (i > 0 && i < grid.columns))
+      Line(g->hdc, sx + i * stepX, sy - h, sx + i * stepX, sy + grid.rows * stepY + h);
+  for (LONG j = 0; j <= grid.rows; ++j)
+    if (!between || (j > 0 && j < grid.rows))
+      Line(g->hdc, sx - h, sy + j * stepY, sx + grid.columns * stepX + h, sy + j * stepY);
+  SelectObject(g->hdc, old);
+  DeleteObject(pen);
+  if (!shadow) return;
+  const LONG w2 = GetBorderWidth(g, s.wLength2, side.scale, side.resolution.cx);
+  const LONG gg = w2 / 2;
+  const LONG d = std::max<LONG>(GetBorderWidth(g, s.wLength3, side.scale, side.resolution.cx), 1);
+  const LONG L = grid.left, T = grid.top, W = grid.width, H = grid.height;
+  HPEN second = BorderPen(g, w2);
+  old = SelectObject(g->hdc, second);
+  if (side.wFlags & PP_TURN180) {
+    Line(g->hdc, L - gg, T - d - gg - w, L - gg, T - d + H);
+    Line(g->hdc, L - d - gg - w, T - gg, L - d + W, T - gg);
+  } else {
+    Line(g->hdc, L + W + w + gg, T + d, L + W + w + gg, T + d + H + w + gg);
+    Line(g->hdc, L + d, T + H + w + gg, L + d + W + w + gg, T + H + w + gg);
+  }
+  SelectObject(g->hdc, old);
+  DeleteObject(second);
+}
+
+void DrawCropMark(PLAYER *g, const PHYSICALPAGE &side, const BORDERGRID &grid) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  const LONG w = GetBorderWidth(g, s.wLineWidth, side.scale, side.resolution.cx);
+  const LONG L = std::max<LONG>(GetBorderWidth(g, s.wLength2, side.scale, side.resolution.cx), 1);
+  const LONG G = std::max<LONG>(GetBorderWidth(g, s.wLength3, side.scale, side.resolution.cx), 1);
+  const bool cross = ((s.wBorder >> 8) & 0x20) != 0;
+  HPEN pen = BorderPen(g, w);
+  HGDIOBJ old = SelectObject(g->hdc, pen);
+  const LONG x0 = grid.left - w, y0 = grid.top - w;
+  const LONG x1 = grid.left + grid.columns * grid.width + w, y1 = grid.top + grid.rows * grid.height + w;
+  for (LONG cx : {x0, x1})
+    for (LONG cy : {y0, y1}) {
+      if (cross) {
+        Line(g->hdc, cx - L, cy, cx + L, cy);
+        Line(g->hdc, cx, cy - L, cx, cy + L);
+      } else {
+        const LONG dx = cx == x0 ? -1 : 1, dy = cy == y0 ? -1 : 1;
+        Line(g->hdc, cx + dx * G, cy, cx + dx * (G + L), cy);
+        Line(g->hdc, cx, cy + dy * G, cx, cy + dy * (G + L));
+      }
+    }
+  SelectObject(g->hdc, old);
+  DeleteObject(pen);
+}
+
+void DrawBordersOnPhysicalPage(PLAYER *g, const PHYSICALPAGE &side) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  const BYTE type = BYTE(s.wBorder), style = BYTE(s.wBorder >> 8);
+  if (!BordersWanted(g, side) || !(type & 1) || (side.wFlags & PP_BLANK)) return;
+  if (!(style & (0x01 | 0x02 | 0x04))) return;
+  const BORDERGRID grid = {side.cellOffset.x, side.cellOffset.y, side.cellPitch.cx, side.cellPitch.cy,
+                           std::max<LONG>(side.wRows, 1), std::max<LONG>(side.wColumns, 1)};
+  SaveDC(g->hdc);
+  SetROP2(g->hdc, R2_COPYPEN);
+  DrawBorder(g, side, grid, (style & 0x02) && type != 3, false);
+  RestoreDC(g->hdc, -1);
+}
+
+void DrawBordersOnLogicalPage(PLAYER *g, const PHYSICALPAGE &side, const LOGICALPAGE &page) {
+  const JFSETTINGS &s = g->jobFinish.settings;
+  const BYTE type = BYTE(s.wBorder), style = BYTE(s.wBorder >> 8);
+  if (!BordersWanted(g, side) || !(type & 2)) return;
+  const BORDERGRID grid = {page.origin.x, page.origin.y, page.size.cx, page.size.cy, 1, 1};
+  SaveDC(g->hdc);
+  SetROP2(g->hdc, R2_COPYPEN);
+  if (style & (0x10 | 0x20)) DrawCropMark(g, side, grid);
+  else if (style & (0x01 | 0x02)) DrawBorder(g, side, grid, (style & 0x02) != 0, true);
+  RestoreDC(g->hdc, -1);
+}
+
 void SetBoundingBox(PLAYER *g, const RECT *box) {
   if (g->boundingRefused) return;
   RECT in = box ? *box : RECT{}, out{};
@@ -430,12 +552,14 @@ DWORD PlayAllSides(PLAYER *g) {
     if (!ownFraming && StartPage(g->hdc) <= 0) return Fail(g, "StartPage");
     g->pageOpen = true;
     SetViewPortsForPhysicalPage(g, *side);
+    DrawBordersOnPhysicalPage(g, *side);
     SidePageMark(g, *side, 0x110);
     if (!blank) {
       DWORD position = 1;
       for (const LOGICALPAGE *p = side->pPages; p && !g->error && !g->done; p = p->pNext, ++position) {
         if (p->bFlags & LP_BLANK) continue;
         SetViewPortsForPhysicalPage(g, *side);
+        DrawBordersOnLogicalPage(g, *side, *p);
         LogicalPageMark(g, *side, *p, position, 0x211);
         SetViewPortsForLogicalPage(g, *side, *p);
         LogicalPageMark(g, *side, *p, position, 0x212);

@@ -16,6 +16,7 @@
 #include "mcb.h"
 #include "e2e_page.h"
 #include "journal.h"
+#include "pcl_raster_decode.h"
 #include "platform_test.h"
 #include "private_escapes.h"
 #include "printjob.h"
@@ -129,6 +130,7 @@ class JobFinishing : public e2etest::PrinterTest {
   // the player's second pass leaves the port as it is returned.
   std::string PrintMarkers(const Settings &settings, int pages, short copies = 1, short duplex = 1) {
     plattest::SetCreateProcessHook(nullptr);
+    const size_t started = plattest::SpawnedProcessCount();
     std::vector<BYTE> dm = Devmode(settings);
     auto *pub = reinterpret_cast<DEVMODEW *>(dm.data());
     pub->dmCopies = copies;
@@ -152,7 +154,7 @@ class JobFinishing : public e2etest::PrinterTest {
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     EXPECT_TRUE(plattest::WaitForSpawnedProcesses());
-    EXPECT_EQ(plattest::SpawnedProcessCount(), 1u) << "one player per recorded job";
+    EXPECT_EQ(plattest::SpawnedProcessCount(), started + 1) << "one player per recorded job";
     EXPECT_EQ(JournalFiles(), 0);
     return Port();
   }
@@ -357,6 +359,31 @@ TEST_F(JobFinishing, ThePlayerOnBrokenJournals) {
   EXPECT_EQ(code, 1u);
   EXPECT_EQ(Count(cut, "@PJL JOB NAME"), 1u);
   EXPECT_EQ(Count(cut, "@PJL EOJ"), 1u);
+}
+
+// Borders around sides, in raster mode: the pages draw nothing, so the only ink is the player's
+// own cell grid, whose middle line lies halfway across.
+TEST_F(JobFinishing, ThePlayerDrawsTheCellGrid) {
+  const std::string port = PrintMarkers({{"iMultiImage", 2}, {"iBorderType", 1}, {"iGraphicsMode", 0}}, 5);
+  // Both sheets carry the same grid, so their ink lands on the same lines.
+  const pcltest::RasterDecode d = pcltest::DecodeRaster(port, 5100, 6600);
+  EXPECT_TRUE(d.errors.empty()) << (d.errors.empty() ? "" : d.errors[0]);
+  ASSERT_GT(d.page.InkCount(), 0);
+  // Columns with ink down most of the sheet: the grid's vertical lines, one of them halfway.
+  std::vector<int> lines;
+  for (int x = 0; x < d.page.cx; ++x) {
+    int ink = 0;
+    for (int y = 0; y < d.page.cy; ++y) ink += d.page.Get(x, y) ? 1 : 0;
+    if (ink > 5000) lines.push_back(x);
+  }
+  ASSERT_FALSE(lines.empty());
+  bool middle = false;
+  for (int x : lines) middle = middle || (x > 2300 && x < 2500);
+  EXPECT_TRUE(middle) << lines.front() << " .. " << lines.back();
+  // Without borders nothing is drawn.
+  plattest::TruncatePortFile(plattest::MapToWindows(port_));
+  const std::string plain = PrintMarkers({{"iMultiImage", 2}, {"iGraphicsMode", 0}}, 5);
+  EXPECT_EQ(pcltest::DecodeRaster(plain, 5100, 6600).page.InkCount(), 0);
 }
 
 TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
