@@ -161,10 +161,14 @@ std::u16string PromptFormat(PLAYER *g) {
     size_t nul = text.find(u'\0');
     return nul == std::u16string::npos ? text : text.substr(0, nul);
   }
-  UINT id = (r.settings.wFlags & JFS_MESSAGEID) && r.dwMessageId ? r.dwMessageId : 805;
-  WCHAR buf[512] = {};
-  if (g->hLanguage && LoadStringW(g->hLanguage, id, buf, 512) > 0) return buf;
-  if (g->hLanguage && id != 805 && LoadStringW(g->hLanguage, 805, buf, 512) > 0) return buf;
+  if ((r.settings.wFlags & JFS_MESSAGEID) && r.dwMessageId) {
+    const WCHAR *text = jfGetStringFromID(g, LS_DUPLEX, r.dwMessageId);
+    if (text && *text) return text;
+    ReplaceLanguageStringID(g, LS_DUPLEX, 805);
+    jfGetString(g, -1, 0);
+  }
+  const WCHAR *text = jfGetString(g, LS_DUPLEX, 0);
+  if (text && *text) return text;
   return u"After Sheet %d has printed\nPlease re-insert the pages for Manual Duplexing";
 }
 
@@ -403,6 +407,42 @@ void SetViewPortsForLogicalPage(PLAYER *g, const PHYSICALPAGE &side, const LOGIC
 }
 
 }  // namespace
+
+UINT LookUpLanguageString(const PLAYER *g, int key) {
+  for (const auto &e : g->langStrings)
+    if (e.key == key) return e.id;
+  return 0;
+}
+
+BOOL ReplaceLanguageStringID(PLAYER *g, int key, UINT id) {
+  BOOL changed = TRUE;
+  for (auto &e : g->langStrings) {
+    if (e.key != key) continue;
+    if (e.id == id) changed = FALSE;
+    e.id = id;
+  }
+  return changed;
+}
+
+const WCHAR *jfGetString(PLAYER *g, int key, int slot) {
+  if (key == -1) {
+    std::vector<WCHAR>().swap(g->stringSlots);
+    return nullptr;
+  }
+  if (slot < 0 || slot >= LANGSTRING_SLOTS) return nullptr;
+  if (g->stringSlots.empty()) g->stringSlots.assign(size_t(LANGSTRING_SLOTS) * LANGSTRING_UNITS, 0);
+  WCHAR *out = &g->stringSlots[size_t(slot) * LANGSTRING_UNITS];
+  out[0] = 0;
+  const UINT id = LookUpLanguageString(g, key);
+  if (id && g->hLanguage) LoadStringW(g->hLanguage, id, out, LANGSTRING_UNITS);
+  return out;
+}
+
+const WCHAR *jfGetStringFromID(PLAYER *g, int key, UINT id) {
+  if (ReplaceLanguageStringID(g, LS_DUPLEX, id)) jfGetString(g, -1, 0);
+  (void)key;
+  return jfGetString(g, LS_DUPLEX, 0);
+}
 
 void RegisterRecordHandler(PLAYER *g, BYTE type, RecordHandler handler) {
   g->handlers[type] = handler;

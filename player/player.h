@@ -64,7 +64,13 @@ struct PLAYER {
   HRGN clip = nullptr;           // the logical page's clip region
   int pathDepth = 0;
   RecordHandler handlers[256] = {};
-  std::string failedStep;  // the step that set the error word
+  std::string failedStep;
+  // language strings: key to id, and four slots of 512 units made at the first request
+  struct LANGSTRING {
+    int key;
+    UINT id;
+  } langStrings[6] = {{16385, 800}, {16386, 801}, {1, 802}, {201, 803}, {202, 804}, {203, 805}};
+  std::vector<WCHAR> stringSlots;  // the step that set the error word
 };
 
 // Registers the handler of a record type; the drawing records come in through here.
@@ -90,3 +96,17 @@ std::unique_ptr<LayoutDevice> MakePrinterLayoutDevice(const std::u16string &prin
 
 // The whole player on a command line tail; returns the exit code (the error word).
 int RunPlayer(HINSTANCE instance, WCHAR *commandLine);
+
+// ---- language strings -------------------------------------------------------------------------
+// The player's string keys and the language-module ids they map to.
+constexpr int LS_TITLE = 16385, LS_CLASS = 16386, LS_ERROR = 1, LS_PRINTING = 201,
+              LS_PAGEOF = 202, LS_DUPLEX = 203;
+constexpr int LANGSTRING_SLOTS = 4, LANGSTRING_UNITS = 512;
+// The language-module id of a key, 0 for none.
+UINT LookUpLanguageString(const PLAYER *g, int key);
+// Replaces the id of every entry of the key; FALSE when an entry already had that id.
+BOOL ReplaceLanguageStringID(PLAYER *g, int key, UINT id);
+// The string of a key in a slot (0 to 3; another slot gives none); key -1 frees the slots.
+const WCHAR *jfGetString(PLAYER *g, int key, int slot);
+// Key 203 with its id replaced by `id`; the slots are freed when the id changed.
+const WCHAR *jfGetStringFromID(PLAYER *g, int key, UINT id);

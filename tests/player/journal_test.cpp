@@ -235,3 +235,32 @@ TEST(PlayerJournal, WideCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerStrings, KeysSlotsAndReplacement) {
+  PLAYER g;
+  const struct {
+    int key;
+    UINT id;
+  } keys[] = {{16385, 800}, {16386, 801}, {1, 802}, {201, 803}, {202, 804}, {203, 805}, {7, 0}};
+  for (const auto &k : keys) EXPECT_EQ(LookUpLanguageString(&g, k.key), k.id) << k.key;
+  EXPECT_EQ(ReplaceLanguageStringID(&g, 203, 900), TRUE);
+  EXPECT_EQ(LookUpLanguageString(&g, 203), 900u);
+  EXPECT_EQ(ReplaceLanguageStringID(&g, 203, 900), FALSE) << "already that id";
+  // Four slots; another slot gives none; without a language module the strings are empty.
+  for (int slot = 0; slot < 4; ++slot) {
+    const WCHAR *s = jfGetString(&g, 16385, slot);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s[0], 0);
+  }
+  EXPECT_EQ(jfGetString(&g, 16385, 4), nullptr);
+  EXPECT_EQ(jfGetString(&g, 16385, -1), nullptr);
+  EXPECT_EQ(g.stringSlots.size(), 4u * 512u);
+  jfGetString(&g, -1, 0);
+  EXPECT_TRUE(g.stringSlots.empty());
+  jfGetStringFromID(&g, 203, 905);
+  EXPECT_EQ(LookUpLanguageString(&g, 203), 905u);
+}
+
+}  // namespace
