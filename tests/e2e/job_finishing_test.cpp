@@ -64,9 +64,11 @@ class JobFinishing : public e2etest::PrinterTest {
     PrinterTest::TearDown();
   }
 
-  std::vector<BYTE> Devmode(const Settings &settings) {
+  std::vector<BYTE> Devmode(const Settings &settings, int copies = 0, int duplex = 0) {
     printdoc::Options o;
     o.settings = settings;
+    o.copies = copies;
+    o.duplex = duplex;
     std::vector<BYTE> dm;
     std::string error;
     EXPECT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
@@ -128,13 +130,11 @@ class JobFinishing : public e2etest::PrinterTest {
 
   // Pages that draw nothing but pass a marker naming their page through, printed for real:
   // the player's second pass leaves the port as it is returned.
-  std::string PrintMarkers(const Settings &settings, int pages, short copies = 1, short duplex = 1) {
+  std::string PrintMarkers(const Settings &settings, int pages, int copies = 0, int duplex = 0) {
     plattest::SetCreateProcessHook(nullptr);
     const size_t started = plattest::SpawnedProcessCount();
-    std::vector<BYTE> dm = Devmode(settings);
+    std::vector<BYTE> dm = Devmode(settings, copies, duplex);
     auto *pub = reinterpret_cast<DEVMODEW *>(dm.data());
-    pub->dmCopies = copies;
-    pub->dmDuplex = duplex;
     std::u16string name = printdoc::kDefaultPrinter;
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, pub);
     EXPECT_NE(dc, nullptr);
