@@ -13,6 +13,7 @@
 #include "core/faults.h"
 #include "core/handles.h"
 #include "core/text.h"
+#include "kernel32/builtin_modules.h"
 #include "user32/wm.h"
 
 using namespace plat;
@@ -296,9 +297,26 @@ HBITMAP copy_bitmap(HBITMAP src) {
   return dst;
 }
 
+// The window manager's handles of the system's cursors (from 0x20000000) and icons (from
+// 0x28000000): the resource id shifted by two.
 bool is_stock(HANDLE h) {
   uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  return v >= 0x20000000u && v < 0x40000000u;
+  return v >= 0x20000000u && v < 0x30000000u && (v & 3) == 0;
+}
+
+HMODULE user32_module() { return GetModuleHandleW(u"USER32.DLL"); }
+
+// The picture behind a system handle: the image of "USER32.DLL"'s resources, made once.
+std::shared_ptr<IconObject> resolve(HANDLE h) {
+  if (auto o = icon_of(h)) return o;
+  if (!is_stock(h)) return nullptr;
+  uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  bool icon = v >= 0x28000000u;
+  WORD id = static_cast<WORD>((v - (icon ? 0x28000000u : 0x20000000u)) >> 2);
+  HMODULE user = user32_module();
+  if (!user) return nullptr;
+  HANDLE real = load_icon_or_cursor(user, MAKEINTRESOURCEW(id), icon, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+  return icon_of(real);
 }
 
 BOOL destroy_image(HANDLE h) {
@@ -325,7 +343,12 @@ WINUSERAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type,
     return nullptr;
   }
   if (!instance) {
-    // The system's images by their OEM ids.
+    // The system's images by their OEM ids; another size than the default is its own image.
+    bool icon = type == IMAGE_ICON;
+    int def = GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
+    bool other_size = !(flags & LR_DEFAULTSIZE) && ((cx && cx != def) || (cy && cy != def));
+    if ((type == IMAGE_ICON || type == IMAGE_CURSOR) && other_size && IS_INTRESOURCE(name) && user32_module())
+      return load_icon_or_cursor(user32_module(), name, icon, cx, cy, flags | LR_SHARED);
     if (type == IMAGE_ICON) return stock_icon(name);
     if (type == IMAGE_CURSOR) return stock_cursor(name);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -386,7 +409,7 @@ WINUSERAPI HICON WINAPI CreateIconIndirect(PICONINFO info) {
 }
 
 WINUSERAPI BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info) {
-  auto o = icon_of(icon);
+  auto o = resolve(icon);
   if (!o || !info) {
     SetLastError(ERROR_INVALID_CURSOR_HANDLE);
     return FALSE;
@@ -401,7 +424,7 @@ WINUSERAPI BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info) {
 }
 
 WINUSERAPI HICON WINAPI CopyIcon(HICON icon) {
-  auto o = icon_of(icon);
+  auto o = resolve(icon);
   if (!o) {
     SetLastError(ERROR_INVALID_CURSOR_HANDLE);
     return nullptr;
@@ -419,7 +442,7 @@ WINUSERAPI BOOL WINAPI DestroyIcon(HICON icon) { return destroy_image(icon); }
 WINUSERAPI BOOL WINAPI DestroyCursor(HCURSOR cursor) { return destroy_image(cursor); }
 
 WINUSERAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT flags) {
-  auto o = icon_of(icon);
+  auto o = resolve(icon);
   if (!o || !dc) {
     SetLastError(ERROR_INVALID_CURSOR_HANDLE);
     return FALSE;
@@ -448,10 +471,21 @@ WINUSERAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int 
 }
 
 WINUSERAPI BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
-  auto o = icon_of(icon);
+  auto o = resolve(icon);
   if (!o) {
     SetLastError(ERROR_INVALID_CURSOR_HANDLE);
     return FALSE;
   }
   return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
+
+// The system's pictures live in "USER32.DLL"'s resources.
+extern "C" const BYTE kUser32StockResources[];
+
+namespace {
+
+struct StockRegistration {
+  StockRegistration() { plat::register_builtin_module("USER32.DLL", nullptr, 0, kUser32StockResources); }
+} g_stock_registration;
+
+}  // namespace

@@ -138,6 +138,38 @@ TEST_F(IconTest, ImagePartsCopiesAndSharedImages) {
   for (LPCWSTR id : {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_HAND}) EXPECT_NE(LoadCursorW(nullptr, id), nullptr);
 }
 
+TEST_F(IconTest, TheSystemsImagesHavePictures) {
+  // The warning icon: yellow inside its triangle, the canvas untouched in the corners.
+  HICON warn = LoadIconW(nullptr, IDI_WARNING);
+  Canvas c;
+  ASSERT_TRUE(DrawIconEx(c.dc, 0, 0, warn, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(c.at(10, 26), RGB(255, 255, 0));
+  EXPECT_EQ(c.at(1, 1), RGB(128, 128, 128));
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(LoadIconW(nullptr, IDI_ERROR), &ii));
+  BITMAP bm{};
+  GetObjectW(ii.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 32);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  // The small size on request.
+  HICON small = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, 16, 16, LR_SHARED));
+  ASSERT_TRUE(GetIconInfo(small, &ii));
+  GetObjectW(ii.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 16);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  // The arrow's hot spot is its tip.
+  ASSERT_TRUE(GetIconInfo(LoadCursorW(nullptr, IDC_ARROW), &ii));
+  EXPECT_FALSE(ii.fIcon);
+  EXPECT_EQ(ii.xHotspot, 0u);
+  EXPECT_EQ(ii.yHotspot, 0u);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  EXPECT_TRUE(DestroyCursor(LoadCursorW(nullptr, IDC_ARROW)));  // never destroyed
+  EXPECT_TRUE(DrawIcon(c.dc, 0, 0, LoadCursorW(nullptr, IDC_ARROW)));
+}
+
 TEST_F(IconTest, BitmapsHaveTheirSizeAndDepth) {
   struct Row {
     int id;
