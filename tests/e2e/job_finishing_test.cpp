@@ -169,6 +169,8 @@ class JobFinishing : public e2etest::PrinterTest {
   bool failStart_ = false;
 };
 
+std::string Narrow16(const std::u16string &s) { return std::string(s.begin(), s.end()); }
+
 std::u16string Utf16(const std::vector<BYTE> &b) {
   return std::u16string(reinterpret_cast<const char16_t *>(b.data()), b.size() / 2);
 }
@@ -310,14 +312,15 @@ TEST_F(JobFinishing, ThePlayerOnBrokenJournals) {
   WCHAR temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::u16string journal = std::u16string(temp) + u"Q4Kcase.TMP";
-  auto play = [&](const std::vector<BYTE> &bytes, DWORD *code) {
+  auto play = [&](const std::vector<BYTE> &bytes, DWORD *code,
+                  const std::u16string &language = u"VARKO5L.DLL") {
     plattest::TruncatePortFile(plattest::MapToWindows(port_));
     HANDLE f = CreateFileW(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(f, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     if (!bytes.empty()) WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     CloseHandle(f);
-    std::u16string line = u"\"" + app + u"\" -j\"" + journal + u"\" -lVARKO5L.DLL -d";
+    std::u16string line = u"\"" + app + u"\" -j\"" + journal + u"\" -l" + language + u" -d";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -351,6 +354,11 @@ TEST_F(JobFinishing, ThePlayerOnBrokenJournals) {
   for (const Fault &f : faults) {
     EXPECT_EQ(play(f.bytes, &code), "") << f.name;
     EXPECT_EQ(code, 1u) << f.name;
+  }
+  // The language module is a bare name from the player's own folder.
+  for (const char16_t *language : {u"MISSING.DLL", u"..\\3\\VARKO5L.DLL", u"C:VARKO5L.DLL"}) {
+    EXPECT_EQ(play(bare, &code, language), "") << Narrow16(language);
+    EXPECT_EQ(code, 1u);
   }
   // A record type the player does not know stops playback; the document is still ended.
   std::vector<BYTE> unknown = bare;
