@@ -746,7 +746,9 @@ bool CreatePlayerWindow(PLAYER *g) {
   return true;
 }
 
-// The header's flag 2 hides the player; read before anything else of the journal.
+
+}  // namespace
+
 bool QueryHideJFPlayer(PLAYER *g) {
   JNLREADER r;
   if (JnlOpen(g->file.data(), g->file.size(), &r) != JNL_OK) return false;
@@ -756,8 +758,6 @@ bool QueryHideJFPlayer(PLAYER *g) {
   JnlDecodeDocHead(p + 1, &h);
   return (h.wFlags & DOCHEAD_FLAG_HIDE) != 0;
 }
-
-}  // namespace
 
 int RunPlayer(HINSTANCE instance, WCHAR *commandLine) {
   PLAYER g;

@@ -94,6 +94,10 @@ std::u16string FormatDuplexPrompt(const std::u16string &format, DWORD sheets);
 // The production measurer: one information context of the journal's printer.
 std::unique_ptr<LayoutDevice> MakePrinterLayoutDevice(const std::u16string &printer);
 
+// Whether the journal's header asks for the player's window to be hidden (flag 2); read
+// before anything else of the journal.
+bool QueryHideJFPlayer(PLAYER *g);
+
 // The whole player on a command line tail; returns the exit code (the error word).
 int RunPlayer(HINSTANCE instance, WCHAR *commandLine);
 

@@ -145,6 +145,18 @@ TEST(PlayerJournal, OpensAndLaysOut) {
   EXPECT_EQ(g.layout->totalSides, 2u);
 }
 
+TEST(PlayerJournal, HeaderFlagTwoHidesTheWindow) {
+  for (WORD flags : {0, 1, 2, 3}) {
+    JournalSpec spec;
+    spec.docFlags = flags;
+    PLAYER g;
+    g.file = BuildJournal(spec);
+    EXPECT_EQ(QueryHideJFPlayer(&g), (flags & 2) != 0) << flags;
+  }
+  PLAYER none;
+  EXPECT_FALSE(QueryHideJFPlayer(&none));
+}
+
 TEST(PlayerJournal, PlaysTheSameBehindJunk) {
   JournalSpec spec;
   std::vector<BYTE> bare = BuildJournal(spec);
