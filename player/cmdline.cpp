@@ -7,14 +7,21 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+template <typename C>
+bool IsSpace(C c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+template <typename C>
+C Lower(C c) { return c >= 'A' && c <= 'Z' ? static_cast<C>(c - 'A' + 'a') : c; }
 
-}  // namespace
+template <typename C>
+C *Find(C *p, C c) {
+  while (*p && *p != c) ++p;
+  return *p ? p : nullptr;
+}
 
-BOOL ProcessJnlCommandLine(char *p, JNLCOMMANDLINE *out) {
-  *out = JNLCOMMANDLINE{};
+template <typename C, typename Out>
+BOOL ParseCommandLine(C *p, Out *out) {
+  *out = Out{};
   bool journal = false, language = false;
   while (p && *p) {
     while (IsSpace(*p)) ++p;
@@ -27,7 +34,7 @@ BOOL ProcessJnlCommandLine(char *p, JNLCOMMANDLINE *out) {
       if (*p == '"') {
         ++p;
         out->pszJournal = p;
-        char *close = std::strchr(p, '"');
+        C *close = Find(p, C('"'));
         if (!close) {
           journal = true;
           break;  // the name runs to the end of the line
@@ -51,23 +58,40 @@ BOOL ProcessJnlCommandLine(char *p, JNLCOMMANDLINE *out) {
   return journal && language ? TRUE : FALSE;
 }
 
-bool IsOwnJournalName(const char *journal) {
+DWORD TempPath(char *out) { return GetTempPathA(MAX_PATH, out); }
+DWORD TempPath(WCHAR *out) { return GetTempPathW(MAX_PATH, out); }
+
+template <typename C>
+bool IsOwnName(const C *journal) {
   if (!journal || !*journal) return false;
-  char temp[MAX_PATH + 1] = {};
-  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  C temp[MAX_PATH + 1] = {};
+  const DWORD n = TempPath(temp);
   if (n == 0 || n >= MAX_PATH) return false;
-  const size_t length = std::strlen(journal);
+  size_t length = 0;
+  while (journal[length]) ++length;
   if (length <= n + 3) return false;
   for (DWORD i = 0; i < n; ++i) {
-    char a = journal[i] == '/' ? '\\' : Lower(journal[i]);
-    char b = temp[i] == '/' ? '\\' : Lower(temp[i]);
+    C a = journal[i] == '/' ? C('\\') : Lower(journal[i]);
+    C b = temp[i] == '/' ? C('\\') : Lower(temp[i]);
     if (a != b) return false;
   }
-  const char *name = journal + n;
+  const C *name = journal + n;
   if (Lower(name[0]) != 'q' || name[1] != '4' || Lower(name[2]) != 'k') return false;
-  for (const char *c = name; *c; ++c)
-    if (*c == '\\' || *c == '/' || *c == ':' || static_cast<unsigned char>(*c) < 0x20) return false;
+  for (const C *c = name; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':' || (*c >= 0 && *c < 0x20)) return false;
   return true;
+}
+
+}  // namespace
+
+BOOL ProcessJnlCommandLine(char *p, JNLCOMMANDLINE *out) { return ParseCommandLine(p, out); }
+BOOL ProcessJnlCommandLineW(WCHAR *p, JNLCOMMANDLINEW *out) { return ParseCommandLine(p, out); }
+bool IsOwnJournalName(const char *journal) { return IsOwnName(journal); }
+bool IsOwnJournalName(const WCHAR *journal) { return IsOwnName(journal); }
+
+void CleanUpJournal(const JNLCOMMANDLINEW &options) {
+  if ((options.dwOptions & JNL_OPTION_DELETE) && IsOwnJournalName(options.pszJournal))
+    DeleteFileW(options.pszJournal);
 }
 
 void CleanUpJournal(const JNLCOMMANDLINE &options) {

@@ -1,14 +1,9 @@
-// Program entry of the journal player. Until the player plays journals, it takes its command
-// line and does its clean-up: with -d the journal it was given is deleted, so no journal stays
-// behind.
+// Program entry of the journal player: the wide command line goes to the player, and the exit
+// code is its error word (0 printed, 1 failed, 2 cancelled).
 #include <windows.h>
 
-#include "cmdline.h"
+#include "player.h"
 
-extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdline, int) {
-  JNLCOMMANDLINE options;
-  // The journal is deleted with -d even when the rest of the line is not accepted.
-  ProcessJnlCommandLine(cmdline, &options);
-  CleanUpJournal(options);
-  return 0;
+extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  return RunPlayer(instance, GetCommandLineW());
 }

@@ -1,7 +1,7 @@
 // Job finishing through the real stack: a job whose settings need the journal is recorded by
 // the job-finishing core into a temporary journal file instead of the port, the printer
 // interface DLL starts the journal player on it at the end of the document (seen through the
-// layer's process hook, or for real with the stand-in player, which deletes the journal), and
+// layer's process hook, or for real: the player prints the journal and deletes it), and
 // every other road (aborted jobs, failed starts, ordinary jobs, second passes) leaves no
 // journal behind.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "mcb.h"
 #include "e2e_page.h"
 #include "journal.h"
+#include "pcl_raster_decode.h"
 #include "platform_test.h"
 #include "private_escapes.h"
 #include "printjob.h"
@@ -63,9 +64,11 @@ class JobFinishing : public e2etest::PrinterTest {
     PrinterTest::TearDown();
   }
 
-  std::vector<BYTE> Devmode(const Settings &settings) {
+  std::vector<BYTE> Devmode(const Settings &settings, int copies = 0, int duplex = 0) {
     printdoc::Options o;
     o.settings = settings;
+    o.copies = copies;
+    o.duplex = duplex;
     std::vector<BYTE> dm;
     std::string error;
     EXPECT_TRUE(printdoc::BuildDevmode(o, &dm, &error)) << error;
@@ -125,10 +128,48 @@ class JobFinishing : public e2etest::PrinterTest {
     return ok;
   }
 
+  // Pages that draw nothing but pass a marker naming their page through, printed for real:
+  // the player's second pass leaves the port as it is returned.
+  std::string PrintMarkers(const Settings &settings, int pages, int copies = 0, int duplex = 0) {
+    plattest::SetCreateProcessHook(nullptr);
+    const size_t started = plattest::SpawnedProcessCount();
+    std::vector<BYTE> dm = Devmode(settings, copies, duplex);
+    auto *pub = reinterpret_cast<DEVMODEW *>(dm.data());
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, pub);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return "";
+    const DOCINFOW doc = Doc(u"Markers");
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    for (int p = 1; p <= pages; ++p) {
+      EXPECT_GT(StartPage(dc), 0);
+      std::string marker = "<page " + std::to_string(p) + ">";
+      std::vector<char> data(2 + marker.size());
+      const WORD n = WORD(marker.size());
+      std::memcpy(data.data(), &n, 2);
+      std::memcpy(data.data() + 2, marker.data(), marker.size());
+      ExtEscape(dc, PASSTHROUGH, int(data.size()), data.data(), 0, nullptr);
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(plattest::WaitForSpawnedProcesses());
+    EXPECT_EQ(plattest::SpawnedProcessCount(), started + 1) << "one player per recorded job";
+    EXPECT_EQ(JournalFiles(), 0);
+    return Port();
+  }
+  static size_t Count(const std::string &port, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = port.find(what); at != std::string::npos; at = port.find(what, at + 1)) ++n;
+    return n;
+  }
+
   std::string port_;
   std::vector<Start> starts_;
   bool failStart_ = false;
 };
+
+std::string Narrow16(const std::u16string &s) { return std::string(s.begin(), s.end()); }
 
 std::u16string Utf16(const std::vector<BYTE> &b) {
   return std::u16string(reinterpret_cast<const char16_t *>(b.data()), b.size() / 2);
@@ -202,9 +243,155 @@ TEST_F(JobFinishing, TheRealPlayerDeletesTheJournal) {
   plattest::SetCreateProcessHook(nullptr);
   ASSERT_TRUE(Print(Devmode({{"iMultiImage", 2}}), 2));
   ASSERT_TRUE(plattest::WaitForSpawnedProcesses());
-  EXPECT_GE(plattest::SpawnedProcessCount(), 1u);
+  EXPECT_EQ(plattest::SpawnedProcessCount(), 1u);
   EXPECT_EQ(JournalFiles(), 0);
-  EXPECT_EQ(Port(), "");
+  // The sample draws what the player cannot play yet: playback stops at the first drawing and
+  // the document is still ended, one PJL job on the port.
+  const std::string port = Port();
+  EXPECT_NE(port.find("@PJL JOB NAME=\"Sample document\""), std::string::npos);
+  EXPECT_NE(port.find("@PJL EOJ"), std::string::npos);
+}
+
+TEST_F(JobFinishing, ThePlayerLaysFourUpMarkersOnTwoSheets) {
+  const std::string port = PrintMarkers({{"iMultiImage", 2}}, 5);
+  // One PJL job around two sheets.
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "@PJL EOJ"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u) << "five pages 4-up are two sheets";
+  // This model's PCL core takes pass-through data and drops it (its pass-through value is 1),
+  // on the first pass as on the second: the markers do not reach the port.
+  EXPECT_EQ(port.find("<page"), std::string::npos);
+}
+
+TEST_F(JobFinishing, ThePlayerTurnsTwoUpSheetsAndPrintsCopiesOnce) {
+  // 2-up: the sheet is turned to landscape; three pages are two sheets.
+  std::string port = PrintMarkers({{"iMultiImage", 1}}, 3);
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u);
+  EXPECT_NE(port.find("@PJL SET ORIENTATION=LANDSCAPE"), std::string::npos) << port;
+}
+
+TEST_F(JobFinishing, ThePlayerSendsCopiesToThePrinterOnce) {
+  // This model's printer collates: the copy count goes to the PCL stream, the layout is
+  // printed once.
+  std::string port = PrintMarkers({{"iMultiImage", 2}}, 5, 3);
+  EXPECT_EQ(Count(port, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(port, "\f"), 2u);
+  EXPECT_NE(port.find("&l3X"), std::string::npos) << port;
+}
+
+// A recorded journal, changed, played by the real player started by hand: what reaches the
+// port, the exit code, and the file gone afterwards.
+TEST_F(JobFinishing, ThePlayerOnBrokenJournals) {
+  // Record a 4-up job of five marker pages and keep its journal.
+  std::vector<BYTE> dm = Devmode({{"iMultiImage", 2}});
+  starts_.clear();
+  {
+    std::u16string name = printdoc::kDefaultPrinter;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW *>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    const DOCINFOW doc = Doc(u"Markers");
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    for (int p = 0; p < 5; ++p) {
+      StartPage(dc);
+      EndPage(dc);
+    }
+    EndDoc(dc);
+    DeleteDC(dc);
+  }
+  ASSERT_EQ(starts_.size(), 1u);
+  const std::vector<BYTE> bare = starts_[0].bytes;
+  const std::u16string app = starts_[0].start.application;
+  ASSERT_FALSE(bare.empty());
+  JNLREADER r;
+  ASSERT_EQ(JnlOpen(bare.data(), bare.size(), &r), JNL_OK);
+  std::vector<JNLDIRENTRY> dir;
+  ASSERT_EQ(JnlReadDirectory(r, &dir), JNL_OK);
+  plattest::SetCreateProcessHook(nullptr);
+
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string journal = std::u16string(temp) + u"Q4Kcase.TMP";
+  auto play = [&](const std::vector<BYTE> &bytes, DWORD *code,
+                  const std::u16string &language = u"VARKO5L.DLL") {
+    plattest::TruncatePortFile(plattest::MapToWindows(port_));
+    HANDLE f = CreateFileW(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    if (!bytes.empty()) WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    std::u16string line = u"\"" + app + u"\" -j\"" + journal + u"\" -l" + language + u" -d";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(app.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    GetExitCodeProcess(pi.hProcess, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(GetFileAttributesW(journal.c_str()), INVALID_FILE_ATTRIBUTES) << "the journal is deleted";
+    return Port();
+  };
+  DWORD code = 99;
+  const std::string printed = play(bare, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Count(printed, "\f"), 2u);
+
+  std::vector<BYTE> junk(1000 + bare.size(), 0x5A);
+  std::memcpy(junk.data() + 1000, bare.data(), bare.size());
+  EXPECT_EQ(play(junk, &code), printed) << "a journal behind junk prints the same";
+  EXPECT_EQ(code, 0u);
+
+  struct Fault {
+    const char *name;
+    std::vector<BYTE> bytes;
+  };
+  std::vector<Fault> faults = {
+      {"empty", {}},
+      {"no trailer", std::vector<BYTE>(bare.begin(), bare.end() - 24)},
+      {"truncated", std::vector<BYTE>(bare.begin(), bare.begin() + bare.size() / 2)},
+  };
+  for (const Fault &f : faults) {
+    EXPECT_EQ(play(f.bytes, &code), "") << f.name;
+    EXPECT_EQ(code, 1u) << f.name;
+  }
+  // The language module is a bare name from the player's own folder.
+  for (const char16_t *language : {u"MISSING.DLL", u"..\\3\\VARKO5L.DLL", u"C:VARKO5L.DLL"}) {
+    EXPECT_EQ(play(bare, &code, language), "") << Narrow16(language);
+    EXPECT_EQ(code, 1u);
+  }
+  // A record type the player does not know stops playback; the document is still ended.
+  std::vector<BYTE> unknown = bare;
+  unknown[dir[1].entry.dwStart] = 0xEE;
+  const std::string cut = play(unknown, &code);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(Count(cut, "@PJL JOB NAME"), 1u);
+  EXPECT_EQ(Count(cut, "@PJL EOJ"), 1u);
+}
+
+// Borders around sides, in raster mode: the pages draw nothing, so the only ink is the player's
+// own cell grid, whose middle line lies halfway across.
+TEST_F(JobFinishing, ThePlayerDrawsTheCellGrid) {
+  const std::string port = PrintMarkers({{"iMultiImage", 2}, {"iBorderType", 1}, {"iGraphicsMode", 0}}, 5);
+  // Both sheets carry the same grid, so their ink lands on the same lines.
+  const pcltest::RasterDecode d = pcltest::DecodeRaster(port, 5100, 6600);
+  EXPECT_TRUE(d.errors.empty()) << (d.errors.empty() ? "" : d.errors[0]);
+  ASSERT_GT(d.page.InkCount(), 0);
+  // Columns with ink down most of the sheet: the grid's vertical lines, one of them halfway.
+  std::vector<int> lines;
+  for (int x = 0; x < d.page.cx; ++x) {
+    int ink = 0;
+    for (int y = 0; y < d.page.cy; ++y) ink += d.page.Get(x, y) ? 1 : 0;
+    if (ink > 5000) lines.push_back(x);
+  }
+  ASSERT_FALSE(lines.empty());
+  bool middle = false;
+  for (int x : lines) middle = middle || (x > 2300 && x < 2500);
+  EXPECT_TRUE(middle) << lines.front() << " .. " << lines.back();
+  // Without borders nothing is drawn.
+  plattest::TruncatePortFile(plattest::MapToWindows(port_));
+  const std::string plain = PrintMarkers({{"iMultiImage", 2}, {"iGraphicsMode", 0}}, 5);
+  EXPECT_EQ(pcltest::DecodeRaster(plain, 5100, 6600).page.InkCount(), 0);
 }
 
 TEST_F(JobFinishing, AbortedJobLeavesNoJournal) {
