@@ -180,10 +180,17 @@ void exit_handler() {
   }
 }
 
-std::shared_ptr<Module> find_loaded(dev_t dev, ino_t ino, bool data_file) {
+// A module already loaded from this file: the same file under another name, or the same path
+// even when the file there was replaced since (an install in another process renames a new
+// copy over it). The dynamic linker answers the same path with the image it already has, so
+// a second record would run the module's attach again on that image, and its detach would
+// tear down state the first record's users still hold.
+std::shared_ptr<Module> find_loaded(const std::string &path, dev_t dev, ino_t ino, bool data_file) {
   std::shared_ptr<Module> data;
   for (auto &m : module_list()) {
-    if (m->unloading || m->dev != dev || m->ino != ino) continue;
+    if (m->unloading) continue;
+    if (m->mkind == ModuleKind::Library && m->posix_path == path) return m;
+    if (m->dev != dev || m->ino != ino) continue;
     if (m->mkind == ModuleKind::Library) return m;  // also answers a data-file request
     if (m->mkind == ModuleKind::DataFile) data = m;
   }
@@ -238,7 +245,7 @@ HMODULE load_library(const char16_t *name, DWORD flags, const void *caller) {
   if (::stat(path.c_str(), &st) != 0) return fail(ERROR_MOD_NOT_FOUND);
   if (!S_ISREG(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
 
-  if (auto m = find_loaded(st.st_dev, st.st_ino, data_file)) {
+  if (auto m = find_loaded(path, st.st_dev, st.st_ino, data_file)) {
     ++m->refs;
     return m->handle;
   }
@@ -308,8 +315,10 @@ std::shared_ptr<Module> find_by_name(const std::u16string &wname) {
   std::string path;
   struct stat st;
   if (!to_posix(wname, path, nullptr) || ::stat(path.c_str(), &st) != 0) return nullptr;
+  const std::string full = absolute(path);
   for (auto &m : module_list())
-    if (m->mkind == ModuleKind::Library && !m->unloading && m->dev == st.st_dev && m->ino == st.st_ino)
+    if (m->mkind == ModuleKind::Library && !m->unloading &&
+        (m->posix_path == full || (m->dev == st.st_dev && m->ino == st.st_ino)))
       return m;
   auto prog = module_program();
   if (prog->dev == st.st_dev && prog->ino == st.st_ino) return prog;

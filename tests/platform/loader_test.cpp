@@ -96,6 +96,33 @@ TEST_F(LoaderTest, AHardLinkToALoadedFileGivesTheSameHandle) {
   EXPECT_TRUE(FreeLibrary(c));
 }
 
+TEST_F(LoaderTest, AFileReplacedUnderALoadedModuleStillGivesThatModule) {
+  // Another process installing the same driver renames a fresh copy over the loaded file;
+  // loading the path again is the loaded module, attached once, and one release keeps it.
+  const std::string path = root() + "/LDRTESTA.DLL";
+  const std::string copy = root() + "/LDRTESTA.new";
+  {
+    std::ifstream in(module_path("LDRTESTA.DLL"), std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    out << in.rdbuf();
+  }
+  HMODULE a = LoadLibraryW(win(path).c_str());
+  ASSERT_NE(a, nullptr);
+  {
+    std::ifstream in(module_path("LDRTESTA.DLL"), std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+  EXPECT_EQ(LoadLibraryW(win(path).c_str()), a);
+  EXPECT_EQ(GetModuleHandleW(win(path).c_str()), a);
+  EXPECT_EQ(proc<int (*)()>(a, "AttachCount")(), 1);
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach"})) << "the first release leaves the module attached";
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(log(), (Lines{"A ctor", "A attach", "A detach", "A dtor"}));
+}
+
 TEST_F(LoaderTest, ReloadRebuildsTheModulesGlobals) {
   HMODULE a = LoadLibraryW(module_win("LDRTESTA.DLL").c_str());
   ASSERT_NE(a, nullptr);
