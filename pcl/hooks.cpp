@@ -7,6 +7,7 @@
 #include "lifecycle.h"
 #include "pdev.h"
 #include "scripts.h"
+#include "softfont_dbrecord.h"
 
 namespace {
 
@@ -18,16 +19,7 @@ PDEV *FromSurface(SURFOBJ *pso) {
   return pdlValidatePDEV(p) ? static_cast<PDEV *>(p) : nullptr;
 }
 
-const WCHAR *FaceName(const FONTENTRY *e) {
-  const IFIMETRICS *ifi = pdlFontIfi(e->pMetrics);
-  return reinterpret_cast<const WCHAR *>(reinterpret_cast<const BYTE *>(ifi) + ifi->dpwszFaceName);
-}
-
-bool SameName(const WCHAR *a, const WCHAR *b) {
-  for (; *a && *a == *b; ++a, ++b) {
-  }
-  return *a == *b;
-}
+const WCHAR *FaceName(const FONTENTRY *e) { return pdlFontFaceName(e->pMetrics); }
 
 // The font table entry whose printer font a delete removes. The font record was accepted when
 // it joined the table, so its IFIMETRICS and names lie inside it.
@@ -37,7 +29,7 @@ const FONTENTRY *DeleteTarget(PDEV *pdev, const FONTENTRY *e) {
   // name is the one its download made, else the table's first.
   const LONG n = pdev->cDeviceFonts + pdev->cFileFonts;
   for (LONG i = 0; i < n; ++i)
-    if (SameName(FaceName(&pdev->pFontTable[i]), FaceName(e))) return &pdev->pFontTable[i];
+    if (pdlSameFaceName(FaceName(&pdev->pFontTable[i]), FaceName(e))) return &pdev->pFontTable[i];
   return n > 0 ? &pdev->pFontTable[0] : e;
 }
 
