@@ -111,4 +111,26 @@ TEST_F(FontDownloadJob, OnlyDatabaseFontsAreDeleted) {
   EXPECT_EQ(job.bytes.find("\x1b*c2F"), std::string::npos);
 }
 
+TEST_F(FontDownloadJob, TheDatabaseComesInOnlyInTheFontDownloadJobThatAsksForIt) {
+  // fDownloadingFont 1 takes the database although device fonts are not used; 2 takes it not,
+  // so it has no font to delete either.
+  const struct {
+    LONG downloading;
+    bool added;
+  } cases[] = {{1, true}, {2, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.downloading);
+    printdoc::Options o = options_;
+    o.settings.push_back({"1033", c.downloading});
+    int added = -2, deleted = -2;
+    const e2etest::PrintedJob job = e2etest::PrintPage(o, u"Fonts", [&](HDC dc) {
+      added = ExtEscape(dc, 15012, static_cast<int>(file_.size()), file_.data(), 0, nullptr);
+      deleted = DeleteFace(dc, u"Line Printer", 4);
+    });
+    ASSERT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(added >= 1, c.added) << added;
+    EXPECT_EQ(deleted, c.added ? 1 : 0);
+  }
+}
+
 }  // namespace
