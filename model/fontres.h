@@ -38,10 +38,33 @@ constexpr int FONTRES_MODULE_ENTRY = MODULE_ENTRY_FONTRES;
 // the module is not loaded) the PCL core refuses the device context; without font-metrics
 // resources the printer simply has no device fonts.
 
+// The soft-font data of the model: the command scripts a font-download job runs around what the
+// PCL core writes itself (the font header's and each character's descriptor and data), and the
+// flag word that decides whether its downloads keep Unicode mapping (0 keeps it).
+enum : LONG {
+  SOFTFONT_SCRIPT_JOBSTART = 0,
+  SOFTFONT_SCRIPT_HEADERSTART = 1,
+  SOFTFONT_SCRIPT_HEADEREND = 2,
+  SOFTFONT_SCRIPT_CHARSTART = 3,
+  SOFTFONT_SCRIPT_CHAREND = 4,
+  SOFTFONT_SCRIPT_PAGEEND = 5,
+  SOFTFONT_SCRIPT_DELETE = 6,
+  SOFTFONT_SCRIPT_COUNT = 7
+};
+struct PCLSOFTFONTDATA {
+  DWORD dwFlags;                                   // 0: downloads stay Unicode-mapped
+  const ACTIONLIST *apScripts[SOFTFONT_SCRIPT_COUNT];
+};
+
+// Where a font-download job puts its font (iSoftFontDest). The printers of this model keep
+// downloaded fonts in their memory only, so the scripts put every value there.
+constexpr LONG SOFTFONT_DEST_MEMORY = 0;
+
 // The font description of the model (MODELDATA id 56), kind 3: which font-metrics resources
-// of the font-resource module are the printer's resident fonts, the device's font list, and
-// the slot the font-download jobs of text output fill with their font record. The record's
-// stated size (40) assumes 4-byte pointers; readers check sizeof.
+// of the font-resource module are the printer's resident fonts, the device's font list, the
+// slot the font-download jobs of text output fill with their font record, and the soft-font
+// data of those jobs. The record's stated size (40) assumes 4-byte pointers; readers check
+// sizeof.
 struct PCLFONTINFO {
   LONG iKind;                  // 3
   LONG iSize;                  // sizeof(PCLFONTINFO)
@@ -49,9 +72,12 @@ struct PCLFONTINFO {
   WORD cFonts;                 // number of RT_FONTMETRICS resources
   const LONG *pFontList;       // zero-ended ids; a negative entry names an RT_FONTLIST resource
   const void **ppDownloadFont; // the font record of a font-download job (filled by text output)
-  LONG aReserved[5];
+  const PCLSOFTFONTDATA *pSoftFont;  // the scripts of font-download jobs
+  LONG aReserved[4];
 };
 constexpr LONG PCLFONTINFO_KIND = 3;
 
-// The font description of this model's tables (tables_fonts.cpp).
+// The font description of this model's tables (tables_fonts.cpp) and its soft-font data
+// (scripts_job.cpp).
 extern const PCLFONTINFO FontInfo;
+extern const PCLSOFTFONTDATA SoftFontData;

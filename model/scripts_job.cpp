@@ -5,6 +5,7 @@
 // pages already begun as the argument. Every "@PJL" line ends in CR LF, except where a quoted
 // value follows; quoted texts come from settings and are filtered by the interpreter.
 #include "depbuilder.h"
+#include "fontres.h"
 #include "script_records.h"
 
 namespace {
@@ -456,7 +457,48 @@ const ACTION lFormFeed[] = {Send(kFormFeed), Return()};
 const ACTION lEndCapture[] = {Spool(sEndCapture), Return()};
 const ACTDEP dPageEnd = {kOrdinaryJob.data(), lFormFeed, lEndCapture};
 
+// ---- font-download jobs -------------------------------------------------------------------
+// A font-download job installs one font permanently in the printer. Its scripts frame what the
+// PCL core writes itself (the font header's and each character's descriptor and data) with the
+// commands a PCL 5e printer takes for a permanent download:
+//   0 job start:       the ordinary PJL job header (ending in the printer reset), so the job is
+//                      named and accounted like any other;
+//   1 header start:    "\e*c<id>D" assigns the font id, "\e)s<size>W" announces the header;
+//   2 header end:      "\e*c5F" makes the font permanent in the printer's memory, the one
+//                      destination these printers have for fonts, so every iSoftFontDest value
+//                      means it (a permanent font survives the resets of later jobs);
+//   3 character start: "\e*c<code>E" names the character, "\e(s<size>W" announces its data;
+//   4 character end:   nothing: the data carry their own size;
+//   5 page end:        the PJL job trailer, the job has its one page only;
+//   6 delete:          "\e*c<id>D" selects the font, "\e*c2F" deletes it.
+#define SS(field) ACT_AREA_RUN_TIME, static_cast<LONG>(offsetof(CDEVMODE_SS, field))
+const COMMAND kFontIdEscape = CMD(CMD_LANG_PCL, "*cD");
+const COMMAND kHeaderSizeEscape = CMD(CMD_LANG_PCL, ")sW");
+const COMMAND kCharCodeEscape = CMD(CMD_LANG_PCL, "*cE");
+const COMMAND kCharSizeEscape = CMD(CMD_LANG_PCL, "(sW");
+const COMMAND kFontDelete = PCL("*c2F");
+const COMMAND kMakePermanent = PCL("*c5F");
+const ACTCMD aSoftFontId = {&kFontIdEscape, SS(iSoftFontID), 0};
+const ACTCMD aHeaderSize = {&kHeaderSizeEscape, SS(iSoftFontSize), 0};
+const ACTCMD aCharCode = {&kCharCodeEscape, SS(iSoftFontChar), 0};
+const ACTCMD aCharSize = {&kCharSizeEscape, SS(iSoftFontSize), 0};
+#undef SS
+constexpr ACTION SendEscape(const ACTCMD &a) { return {ACT_SEND_ESCAPE, &a}; }
+
+const ACTION ActSoftFontJobStart[] = {Call(ActStartDoc), End()};
+const ACTION ActSoftFontHeaderStart[] = {SendEscape(aSoftFontId), SendEscape(aHeaderSize), End()};
+const ACTION ActSoftFontHeaderEnd[] = {Send(kMakePermanent), End()};
+const ACTION ActSoftFontCharStart[] = {SendEscape(aCharCode), SendEscape(aCharSize), End()};
+const ACTION ActSoftFontCharEnd[] = {End()};
+const ACTION ActSoftFontPageEnd[] = {Call(ActEndDoc), End()};
+const ACTION ActSoftFontDelete[] = {SendEscape(aSoftFontId), Send(kFontDelete), End()};
+
 }  // namespace
+
+const PCLSOFTFONTDATA SoftFontData = {
+    0,  // downloads keep their Unicode mapping
+    {ActSoftFontJobStart, ActSoftFontHeaderStart, ActSoftFontHeaderEnd, ActSoftFontCharStart, ActSoftFontCharEnd,
+     ActSoftFontPageEnd, ActSoftFontDelete}};
 
 const ACTION ScriptJobStart[] = {If(dJobHeader), If(dTemporaryDownload), End()};
 const ACTION ScriptJobEnd[] = {If(dJobEnd), End()};

@@ -15,4 +15,4 @@ const void *g_downloadFont = nullptr;
 }  // namespace
 
 const PCLFONTINFO FontInfo = {PCLFONTINFO_KIND, static_cast<LONG>(sizeof(PCLFONTINFO)), 1, 25, DeviceFontList,
-                              &g_downloadFont, {0, 0, 0, 0, 0}};
+                              &g_downloadFont, &SoftFontData, {0, 0, 0, 0}};

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "channel.h"
+#include "fontres.h"
+#include "model_access.h"
 #include "record_stream.h"
 #include "sanitize.h"
 #include "sequencing.h"
@@ -424,4 +426,11 @@ DWORD pdlCheckSpoolTimeLine(const BYTE *text, DWORD size) {
   if (i + 3 > size || text[i] != '"' || text[i + 1] != '\r' || text[i + 2] != '\n') return 0;
   if (i + 3 < size && text[i + 3] != 0) return 0;
   return i + 3;
+}
+
+const ACTIONLIST *pdlGetSoftFontScript(const MCB *mcb, LONG index) {
+  const PCLFONTINFO *info = pdlGetFontInfo(mcb);
+  const PCLSOFTFONTDATA *data = info ? info->pSoftFont : nullptr;
+  if (!data || index < 0 || index >= SOFTFONT_SCRIPT_COUNT) return nullptr;
+  return data->apScripts[index];
 }

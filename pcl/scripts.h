@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+#include "fontres.h"
 #include "pdev.h"
 #include "script_records.h"
 
 // Script kinds of pdlGetScript.
 enum : LONG { SCRIPT_JOBSTART = 0, SCRIPT_JOBEND = 1, SCRIPT_PAGESTART = 2, SCRIPT_PAGEEND = 3, SCRIPT_ABORT = 4 };
 const ACTIONLIST *pdlGetScript(const MCB *mcb, LONG kind);
+// The scripts of font-download jobs from the model's soft-font data (SOFTFONT_SCRIPT_*), NULL
+// for any other index or when the model has none.
+const ACTIONLIST *pdlGetSoftFontScript(const MCB *mcb, LONG index);
 
 // Interprets a script against the device context's settings and page geometry.
 void pdlRunScript(PDEV *pdev, const ACTIONLIST *script);

@@ -86,17 +86,17 @@ void pdlBeginPage(PDEV *pdev) {
 }
 
 void pdlStartJob(PDEV *pdev) {
-  // A font-download job has the soft-font record's own scripts; it sends no job header.
-  if (!FontDownloadJob(pdev)) {
-    pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_JOBSTART));
-    if (!OverlayJob(pdev)) pdlOutputString(pdev, LANG_PCL, "\x1b*r0F");
-  }
+  // A font-download job runs the soft-font data's own job start instead.
+  if (FontDownloadJob(pdev)) pdlRunScript(pdev, pdlGetSoftFontScript(pdev->head.pMCB, SOFTFONT_SCRIPT_JOBSTART));
+  else pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_JOBSTART));
+  if (!OverlayJob(pdev)) pdlOutputString(pdev, LANG_PCL, "\x1b*r0F");
   pdev->dwFlags |= PDEV_FLAG_JOBSTARTED;
 }
 
 void pdlEndPage(PDEV *pdev) {
   if (!(pdev->dwFlags & PDEV_FLAG_JOBSTARTED)) return;
-  if (!FontDownloadJob(pdev)) pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_PAGEEND));
+  if (FontDownloadJob(pdev)) pdlRunScript(pdev, pdlGetSoftFontScript(pdev->head.pMCB, SOFTFONT_SCRIPT_PAGEEND));
+  else pdlRunScript(pdev, pdlGetScript(pdev->head.pMCB, SCRIPT_PAGEEND));
   pdev->dwFlags &= ~PDEV_FLAG_PAGESCRIPT;
   pdlUpdatePageCounters(pdev, 1, FALSE);
 }

@@ -463,4 +463,46 @@ TEST_F(JobScripts, JobEndAbortAndOverlays) {
             std::string::npos);
 }
 
+// ---- font-download jobs ------------------------------------------------------------------------
+
+TEST_F(JobScripts, TheSoftFontScripts) {
+  const MCB *mcb = pdev_->head.pMCB;
+  auto fields = [this](LONG id, LONG size, LONG code) {
+    return Setter([=](CDEVMODE *) {
+      CDEVMODE_SS *ss = PdevRunTime(pdev_);
+      ss->iSoftFontID = id;
+      ss->iSoftFontSize = size;
+      ss->iSoftFontChar = code;
+      ss->iSoftFontDest = 3;  // every destination is the printer's memory
+    });
+  };
+  const std::string trailer = Pjl("EOJ NAME=\"Doc\"") + kEsc + "%-12345X";
+  struct Case {
+    LONG index;
+    Setter set;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {SOFTFONT_SCRIPT_JOBSTART, fields(0, 0, 0), Header(Setter())},
+      {SOFTFONT_SCRIPT_HEADERSTART, fields(5000, 1234, 0), kEsc + "*c5000D" + kEsc + ")s1234W"},
+      {SOFTFONT_SCRIPT_HEADEREND, fields(5000, 1234, 0), kEsc + "*c5F"},
+      {SOFTFONT_SCRIPT_CHARSTART, fields(5000, 100, 65), kEsc + "*c65E" + kEsc + "(s100W"},
+      // a component without a code of its own, and code 0 (the printer's default value)
+      {SOFTFONT_SCRIPT_CHARSTART, fields(5000, 7, 0xFFFF), kEsc + "*c65535E" + kEsc + "(s7W"},
+      {SOFTFONT_SCRIPT_CHARSTART, fields(5000, 7, 0), kEsc + "*cE" + kEsc + "(s7W"},
+      {SOFTFONT_SCRIPT_CHAREND, fields(5000, 100, 65), ""},
+      {SOFTFONT_SCRIPT_PAGEEND, fields(5000, 0, 0), trailer},
+      {SOFTFONT_SCRIPT_DELETE, fields(4321, 0, 0), kEsc + "*c4321D" + kEsc + "*c2F"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.index);
+    const ACTION *script = pdlGetSoftFontScript(mcb, c.index);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(Run(script, c.set), c.expected);
+  }
+  EXPECT_EQ(pdlGetSoftFontScript(mcb, -1), nullptr);
+  EXPECT_EQ(pdlGetSoftFontScript(mcb, SOFTFONT_SCRIPT_COUNT), nullptr);
+  EXPECT_EQ(pdlGetSoftFontScript(nullptr, 0), nullptr);
+}
+
 }  // namespace
