@@ -36,6 +36,17 @@ PLATUI_API void SetCursorPos(int x, int y);
 // timers, until nothing is left.
 PLATUI_API void PumpUntilIdle();
 
+// ---- driving the standard controls as a person would (each pumps until idle) ----
+// Focuses the edit (or a combo box's edit), selects its text as entering it by Tab does, and
+// types `text`. False when the window is no visible, enabled edit or combo box.
+PLATUI_API bool TypeInto(HWND edit, const std::u16string &text);
+// Clicks item `index` of a list box, scrolling it into view first.
+PLATUI_API bool ChooseListItem(HWND list, int index);
+// Drops a combo box's list with a click on its button and clicks item `index` in it.
+PLATUI_API bool ChooseComboItem(HWND combo, int index);
+// Scrolls a focused scroll-bar control by the key that gives `code` (SB_LINEUP ... SB_BOTTOM).
+PLATUI_API bool ScrollBy(HWND bar, UINT code);
+
 // ---- idle actions and modal loops ----
 // When a modal loop of a thread finds its queue empty, the first registered action whose
 // predicate matches the thread's top window (the active window, else the loop's own) runs,

@@ -1047,4 +1047,5 @@ WINUSERAPI DWORD WINAPI GetTabbedTextExtentW(HDC dc, LPCWSTR text, int count, in
 WINUSERAPI LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tab_count, const INT *tabs,
                                       int origin);
 
+#include "winuser_controls.h"
 #include "winuser_dialogs.h"

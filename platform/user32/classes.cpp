@@ -10,6 +10,7 @@
 
 #include "core/faults.h"
 #include "core/text.h"
+#include "user32/ctl_common.h"
 #include "user32/wm.h"
 
 namespace plat::ui {
@@ -119,8 +120,8 @@ void register_system_classes_locked() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The system classes. The dialog and control issues give them their own procedures; until
-  // then they behave as DefWindowProcW says. The desktop class comes first.
+  // The system classes; the standard controls (and the combo box's list, "ComboLBox") have
+  // their own procedures (ctl_*.cpp). The desktop class comes first.
   struct Sys {
     const char16_t *name;
     UINT style;
@@ -136,12 +137,13 @@ void register_system_classes_locked() {
       {u"combobox", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, int(sizeof(LONG_PTR)) * 2, IDC_ARROW, 0},
       {u"scrollbar", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, int(sizeof(LONG_PTR)) * 2, IDC_ARROW, 0},
       {u"#32770", CS_DBLCLKS | CS_SAVEBITS, int(DLGWINDOWEXTRA), IDC_ARROW, COLOR_BTNFACE + 1},
+      {u"ComboLBox", CS_DBLCLKS | CS_SAVEBITS, int(sizeof(LONG_PTR)) * 2, IDC_ARROW, 0},
   };
   for (auto &s : sys) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = s.style;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = ctl::control_proc(s.name) ? ctl::control_proc(s.name) : DefWindowProcW;
     wc.cbWndExtra = s.wnd_extra;
     wc.hCursor = LoadCursorW(nullptr, s.cursor);
     wc.hbrBackground = s.brush ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(s.brush)) : nullptr;

@@ -3,6 +3,7 @@
 // window text, the system-menu box and the close box, the menu bar and scroll-bar areas.
 #include <windows.h>
 
+#include "user32/ctl_common.h"
 #include "user32/wm.h"
 
 using namespace plat;
@@ -112,13 +113,15 @@ void draw_nonclient(HWND hwnd) {
   // Scroll-bar areas.
   RECT client_in_window{cr.left - wr.left, cr.top - wr.top, cr.right - wr.left, cr.bottom - wr.top};
   if (style & WS_VSCROLL)
-    fill(dc, RECT{client_in_window.right, client_in_window.top, client_in_window.right + GetSystemMetrics(SM_CXVSCROLL),
-                  client_in_window.bottom},
-         COLOR_SCROLLBAR);
+    ctl::draw_window_bar(hwnd, dc,
+                         RECT{client_in_window.right, client_in_window.top,
+                              client_in_window.right + GetSystemMetrics(SM_CXVSCROLL), client_in_window.bottom},
+                         true);
   if (style & WS_HSCROLL)
-    fill(dc, RECT{client_in_window.left, client_in_window.bottom, client_in_window.right,
-                  client_in_window.bottom + GetSystemMetrics(SM_CYHSCROLL)},
-         COLOR_SCROLLBAR);
+    ctl::draw_window_bar(hwnd, dc,
+                         RECT{client_in_window.left, client_in_window.bottom, client_in_window.right,
+                              client_in_window.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+                         false);
   ReleaseDC(hwnd, dc);
 }
 
