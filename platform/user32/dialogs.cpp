@@ -141,6 +141,33 @@ LRESULT default_dialog(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const std::sha
       return TRUE;
     }
     case DM_REPOSITION: return 0;
+    case WM_SYSCOMMAND:
+      // The help box of DS_CONTEXTHELP: the next click inside the dialog asks for help on
+      // what it lands on.
+      if ((wp & 0xFFF0) == SC_CONTEXTHELP && info) {
+        info->help_mode = true;
+        SetCapture(hwnd);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (info && info->help_mode) {
+        info->help_mode = false;
+        ReleaseCapture();
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        HWND target = ChildWindowFromPoint(hwnd, pt);
+        if (!target) target = hwnd;
+        HELPINFO hi{};
+        hi.cbSize = sizeof hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = target == hwnd ? 0 : GetDlgCtrlID(target);
+        hi.hItemHandle = target;
+        hi.MousePos = pt;
+        ClientToScreen(hwnd, &hi.MousePos);
+        SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+        return 0;
+      }
+      break;
     case WM_NEXTDLGCTL: {
       HWND target;
       if (LOWORD(lp))
@@ -495,6 +522,7 @@ void reset_dialogs() {
   reset_help();
   reset_shell();
   reset_media();
+  reset_file_dialogs();
 }
 
 }  // namespace plat::ui

@@ -257,6 +257,34 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
   }
 }
 
+TEST_F(DialogTest, APopupSitsAtItsTemplatePlaceInItsOwner) {
+  platui::SetDialogFontUnits(6, 13);
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 500, 400);
+  HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), owner, RecordingDlgProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+  POINT o{0, 0}, d{0, 0};
+  ClientToScreen(owner, &o);
+  ClientToScreen(dlg, &d);
+  RECT place{10, 12, 0, 0};
+  MapDialogRect(dlg, &place);
+  EXPECT_EQ(d.x, o.x + place.left);
+  EXPECT_EQ(d.y, o.y + place.top);
+  EXPECT_NE(GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+  // Focus comes back to the control that had it when the dialog is activated again.
+  ShowWindow(dlg, SW_SHOW);
+  SetFocus(GetDlgItem(dlg, IDC_LIST));
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_LIST);
+  SendMessageW(dlg, WM_NEXTDLGCTL, 0, FALSE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_COMBO);
+  SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_PUSH)), TRUE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_PUSH);
+  DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, BrokenTemplatesFailWithoutLeaks) {
   // A whole dialog first, so that the objects the layer makes once (the screen's brushes and
   // fonts) exist before counting.
@@ -355,6 +383,23 @@ TEST_F(DialogTest, ModalDialogReturnsItsEndDialogValueAndDisablesItsOwner) {
   EXPECT_FALSE(owner_enabled_inside);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(platui::PendingIdleActions(), 0u);
+}
+
+TEST_F(DialogTest, TheOwnerHearsEnterIdle) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  std::vector<LPARAM> idle;
+  uitest::recorder().answer = [&](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT *) {
+    if (h == owner && m == WM_ENTERIDLE && wp == 0 /* MSGF_DIALOGBOX */) idle.push_back(lp);
+    return false;
+  };
+  HWND seen = nullptr;
+  platui::OnModalIdle(platui::ByTemplateId(IDD_CLASSIC), [&](HWND dlg) {
+    seen = dlg;
+    EndDialog(dlg, 3);
+  });
+  EXPECT_EQ(DialogBoxParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), owner, RecordingDlgProc, 0), 3);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle.front(), reinterpret_cast<LPARAM>(seen));
 }
 
 TEST_F(DialogTest, NestedDialogsEndInnermostFirst) {

@@ -30,3 +30,10 @@
 #define IDM_SAVE 511
 #define IDM_GREY 512
 #define IDM_ABOUT 513
+#define IDI_SIZES 700
+#define IDC_POINTER 710
+#define IDB_MONO 720
+#define IDB_COLOUR 721
+#define IDI_TRUNC 730
+#define IDB_TRUNC_HEADER 732
+#define IDB_TRUNC_BITS 733
