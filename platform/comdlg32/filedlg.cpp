@@ -200,6 +200,16 @@ INT_PTR CALLBACK FileDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+      case kType:
+        // The user's choice of type lists the files of that type.
+        if (HIWORD(wp) == CBN_SELCHANGE) {
+          LRESULT sel = SendMessageW(GetDlgItem(dlg, kType), CB_GETCURSEL, 0, 0);
+          if (sel >= 0 && static_cast<DWORD>(sel) + 1 != r->index) {
+            r->index = static_cast<DWORD>(sel) + 1;
+            fill_list(*r);
+          }
+        }
+        return TRUE;
       case kHelp: {
         if (HWND owner = r->ofn->hwndOwner) {
           UINT help = RegisterWindowMessageW(HELPMSGSTRINGW);
@@ -237,11 +247,14 @@ void arm_answer(Run &r) {
       step.name = from_utf8(env);
     }
     HWND dlg = rp->dlg;
-    if (step.type) select_type(*rp, step.type);
+    // The type is chosen and the name typed as a person would, through the real controls.
+    if (step.type && step.type != rp->index &&
+        !platui::ChooseComboItem(GetDlgItem(dlg, kType), static_cast<int>(step.type) - 1))
+      select_type(*rp, step.type);
     if (!IsWindow(dlg)) return;
     switch (step.action) {
       case plattest::FileDialogStep::Ok:
-        SetDlgItemTextW(dlg, kName, step.name.c_str());
+        if (!platui::TypeInto(GetDlgItem(dlg, kName), step.name)) SetDlgItemTextW(dlg, kName, step.name.c_str());
         platui::PressButton(dlg, IDOK);
         break;
       case plattest::FileDialogStep::Help:

@@ -619,7 +619,18 @@ bool PressButton(HWND dialog, int id) {
     note_debug("PressButton: control " + std::to_string(id) + " is missing, hidden or disabled");
     return false;
   }
-  click_button(c);
+  // A button of the standard class is clicked at its centre, as a person would; other
+  // classes get the click's notification.
+  char16_t cls[16] = {};
+  GetClassNameW(c, reinterpret_cast<LPWSTR>(cls), 16);
+  if (iequals(std::u16string(cls), u"button")) {
+    RECT r;
+    GetClientRect(c, &r);
+    Click(c, r.right / 2, r.bottom / 2);
+    PumpUntilIdle();
+  } else {
+    click_button(c);
+  }
   return true;
 }
 

@@ -240,9 +240,18 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
       RECT r = e.du;
       MapDialogRect(dlg, &r);
       RECT got = child_rect(dlg, c);
+      // A combo box is as high as its selection field; the template's height is its list's.
+      bool combo = std::u16string(e.cls) == u"combobox";
+      if (combo) {
+        EXPECT_LT(got.bottom, r.bottom);
+        r.bottom = got.bottom;
+      }
       EXPECT_TRUE(EqualRect(&got, &r)) << e.id << ": " << got.left << "," << got.top << "," << got.right << ","
                                        << got.bottom;
-      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), 0);  // plain windows keep no font
+      // The standard controls with text keep the font the dialog gave them; a scroll bar and a
+      // plain window keep none.
+      bool standard = std::u16string(e.cls) != u"DlgTestCustom" && std::u16string(e.cls) != u"scrollbar";
+      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), standard ? SendMessageW(dlg, WM_GETFONT, 0, 0) : 0);
       c = GetWindow(c, GW_HWNDNEXT);
     }
     EXPECT_EQ(c, nullptr);
@@ -313,20 +322,7 @@ TEST_F(DialogTest, BrokenTemplatesFailWithoutLeaks) {
 TEST_F(DialogTest, EveryLanguageModuleDialogBuilds) {
   HMODULE lang = LoadLibraryW(win(plattest::DriverDir() + "/VARKO5L.DLL").c_str());
   ASSERT_NE(lang, nullptr) << GetLastError() << " " << plattest::DriverDir();
-  // Placeholders for the classes the dialog engine and the common controls register.
-  const char16_t *placeholders[] = {u"VARKO5C_SPINNER", u"VARKO5C_IMAGE", u"msctls_trackbar32", u"SysTreeView32",
-                                    u"msctls_updown32"};
-  std::vector<const char16_t *> registered;
-  for (const char16_t *n : placeholders) {
-    WNDCLASSW have;
-    if (GetClassInfoW(nullptr, n, &have)) continue;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = n;
-    ASSERT_NE(RegisterClassW(&wc), 0);
-    registered.push_back(n);
-  }
+  std::vector<const char16_t *> registered = uitest::RegisterStandInClasses();
   struct Name {
     WORD id;
     std::u16string text;
@@ -514,14 +510,7 @@ TEST_F(DialogTest, ItemHelpers) {
 }
 
 // Keys on a shown modeless dialog, pumped through IsDialogMessageW as a program's loop does.
-void pump_dialog(HWND dlg) {
-  MSG m;
-  for (int guard = 0; guard < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard)
-    if (!IsDialogMessageW(dlg, &m)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-}
+void pump_dialog(HWND dlg) { uitest::PumpDialog(dlg); }
 
 struct Key {
   UINT vk;
@@ -539,7 +528,8 @@ void send_keys(const std::vector<Key> &keys) {
 INT_PTR CALLBACK KeysProc(HWND, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
   if (m == WM_COMMAND) {
-    g_trace.commands.push_back(LOWORD(wp));
+    // Clicks and commands; the edit's focus and change notifications are not commands.
+    if (HIWORD(wp) == BN_CLICKED) g_trace.commands.push_back(LOWORD(wp));
     return TRUE;
   }
   return FALSE;
@@ -570,10 +560,13 @@ TEST_F(DialogTest, KeyboardTable) {
       {"Alt+check focuses and clicks", false, {{'C', VK_MENU}}, IDC_CHECK, {IDC_CHECK}},
       {"a letter in an edit is text", false, {{'A', 0}}, IDC_NAME, {}},
   };
+  // The same keys on stand-in controls and on the standard controls.
+  for (int tid : {IDD_KEYS, IDD_KEYS_REAL})
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
+    SCOPED_TRACE(tid);
     g_trace = Trace();
-    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(IDD_KEYS), nullptr, KeysProc, 0);
+    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(tid), nullptr, KeysProc, 0);
     ASSERT_NE(dlg, nullptr) << plattest::TakeDebugOutput();
     ShowWindow(dlg, SW_SHOW);
     pump_dialog(dlg);

@@ -225,4 +225,30 @@ TEST_F(FileDialogTest, WithoutAScriptTheDialogCancels) {
   FreeLibrary(mod);
 }
 
+// The script types the name into the edit 1152 and chooses the type in the combo 1136 through
+// the real controls: the hook hears the controls' own notifications, and the picture shows the
+// dialog's real controls.
+TEST_F(FileDialogTest, TheScriptTypesAndChoosesThroughTheRealControls) {
+  g_hook = HookLog();
+  OPENFILENAMEW o = Record(OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_EXPLORER);
+  o.lpfnHook = Hook;
+  platui::Picture shown;
+  plattest::ScriptFileDialog([&](const OPENFILENAMEW &, int) {
+    shown = platui::CaptureWindow(GetActiveWindow(), true);
+    return Step{Step::Ok, u"notes", 1};
+  });
+  ASSERT_TRUE(GetSaveFileNameW(&o));
+  EXPECT_EQ(o.nFilterIndex, 1u);
+  EXPECT_EQ(std::u16string(file_), u"C:\\docs\\notes.prn");
+  bool typed = false, chose = false;
+  for (WPARAM c : g_hook.commands) {
+    typed |= c == MAKEWPARAM(edt1, EN_CHANGE);
+    chose |= c == MAKEWPARAM(cmb1, CBN_SELENDOK);
+  }
+  EXPECT_TRUE(typed) << "the name edit heard the keys";
+  EXPECT_TRUE(chose) << "the type was chosen in the dropped list";
+  EXPECT_TRUE(plattest::ComparePng(shown, std::string(VARKO_TEST_SRC_DIR) + "/golden/filedlg_save.png",
+                                   std::string(VARKO_TEST_BIN_DIR) + "/ui_pictures"));
+}
+
 }  // namespace

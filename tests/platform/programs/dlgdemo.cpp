@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "lang_module.h"
+
 namespace {
 
 INT_PTR CALLBACK DefaultProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
@@ -38,15 +40,8 @@ bool in_place(HWND dlg, HWND c) {
 extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdline, int) {
   std::string out_name = cmdline && *cmdline ? cmdline : "dlgdemo.png";
   const char *out = out_name.c_str();
-  const char *driver = std::getenv("VARKO_DRIVER_DIR");
-  std::string dir = driver ? driver : ".";
-  std::u16string path;
-  for (char c : dir + "/VARKO5L.DLL") path.push_back(static_cast<char16_t>(c == '/' ? '\\' : c));
-  HMODULE lang = LoadLibraryW((u"Z:" + path).c_str());
-  if (!lang) {
-    std::fprintf(stderr, "dlgdemo: the language module is not in %s\n", dir.c_str());
-    return 2;
-  }
+  HMODULE lang = LoadLanguageModule("dlgdemo");
+  if (!lang) return 2;
   platui::SetTextMode(platui::TextMode::Glyphs);
   bool saved = false, placed = true;
   int controls = 0;
