@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_export.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -409,17 +410,7 @@ LONG CALLBACK TestSheets(PPROPSHEETUI_INFO info, LPARAM param) {
       }
       EXPECT_EQ(info->pfnComPropSheet(info->hComPropSheet, 77, 0, 0), ERR_CPSUI_FUNCTION_NOT_IMPLEMENTED);
       return 1;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto *h = reinterpret_cast<PROPSHEETUI_INFO_HEADER *>(param);
-      h->Flags = g_host->flags;
-      h->pTitle = u"ZORVA";
-      return 1;
-    }
-    case PROPSHEETUI_REASON_SET_RESULT:
-      info->Result = ULONG_PTR(reinterpret_cast<SETRESULT_INFO *>(param)->Result);
-      return 1;
-    case PROPSHEETUI_REASON_DESTROY: return 1;
-    default: return -1;
+    default: return AnswerLaterReason(info, param, g_host->flags, u"ZORVA");
   }
 }
 
