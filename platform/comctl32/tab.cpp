@@ -106,10 +106,13 @@ void paint(HWND h, Tab *t) {
   RECT cr;
   GetClientRect(h, &cr);
   int body_top = strip_bottom(t);
-  // Only the strip and the body's frame are drawn: the display area belongs to the pages,
-  // which lie under the control.
-  RECT strip{0, 0, cr.right, body_top};
-  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  // Everything but the display area is drawn: that belongs to the pages, which lie under the
+  // control.
+  RECT display = cr;
+  SendMessageW(h, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  int saved = SaveDC(dc);
+  ExcludeClipRect(dc, display.left, display.top, display.right, display.bottom);
+  FillRect(dc, &cr, GetSysColorBrush(COLOR_BTNFACE));
   HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT), dark = GetSysColorBrush(COLOR_BTNSHADOW),
          darker = GetSysColorBrush(COLOR_3DDKSHADOW);
   auto line = [&](int l, int tp, int r, int b, HBRUSH br) {
@@ -141,6 +144,7 @@ void paint(HWND h, Tab *t) {
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   SelectObject(dc, old);
+  RestoreDC(dc, saved);
   EndPaint(h, &ps);
 }
 

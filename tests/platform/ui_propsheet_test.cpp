@@ -466,3 +466,20 @@ TEST(CommonControls, InitialiseAndModule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetTest, TwoPageSheetLooksAsBefore) {
+  platui::SetTextMode(platui::TextMode::Boxes);
+  platui::Picture shown;
+  Steps({[&](HWND s) {
+    EXPECT_TRUE(platui::SelectTab(s, 1));
+    shown = platui::CaptureWindow(s, true);
+    platui::PressSheetButton(s, PSBTN_CANCEL);
+  }});
+  EXPECT_EQ(Run(0, 2), 0);
+  EXPECT_TRUE(plattest::ComparePng(shown, std::string(VARKO_TEST_SRC_DIR) + "/golden/propsheet_two_pages.png",
+                                   std::string(VARKO_TEST_BIN_DIR) + "/ui_propsheet_out"));
+}
+
+}  // namespace
