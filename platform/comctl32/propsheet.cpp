@@ -383,6 +383,25 @@ INT_PTR CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The sheets running on this thread, innermost last: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown
+// and Ctrl+PageUp switch the innermost one's pages, whichever of its controls has the focus.
+thread_local std::vector<Sheet *> t_sheets;
+
+LRESULT CALLBACK SheetKeys(int code, WPARAM vk, LPARAM lp) {
+  bool down = !(lp & (LPARAM(1) << 31));
+  if (code == HC_ACTION && down && !t_sheets.empty() && GetKeyState(VK_CONTROL) < 0 &&
+      (vk == VK_TAB || vk == VK_NEXT || vk == VK_PRIOR)) {
+    Sheet *s = t_sheets.back();
+    int n = int(s->pages.size());
+    if (n > 0 && s->frame && GetActiveWindow() == s->frame) {
+      bool back = vk == VK_PRIOR || (vk == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+      switch_to(s, (s->current + (back ? n - 1 : 1)) % n);
+      return 1;
+    }
+  }
+  return CallNextHookEx(nullptr, code, vk, lp);
+}
+
 HPROPSHEETPAGE make_page(LPCPROPSHEETPAGEW src) {
   if (!src || src->dwSize < PROPSHEETPAGEW_V1_SIZE) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -502,7 +521,13 @@ INT_PTR run_property_sheet(LPCPROPSHEETHEADERW hdr, bool release_pages) {
     ft.face = u"MS Shell Dlg";
     HWND frame = create_dialog(hdr->hInstance, ft, hdr->hwndParent, FrameProc, reinterpret_cast<LPARAM>(&s), true,
                                0, u"");
-    if (frame) result = run_modal_dialog(frame, modal_owner(hdr->hwndParent));
+    if (frame) {
+      HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, SheetKeys, nullptr, GetCurrentThreadId());
+      t_sheets.push_back(&s);
+      result = run_modal_dialog(frame, modal_owner(hdr->hwndParent));
+      t_sheets.pop_back();
+      if (keys) UnhookWindowsHookEx(keys);
+    }
   } else if (ok) {
     SetLastError(ERROR_INVALID_PARAMETER);
   }

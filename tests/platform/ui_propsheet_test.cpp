@@ -223,6 +223,28 @@ TEST_F(SheetTest, ScenariosGiveTheDocumentedNotifications) {
       {"Help", PSH_HASHELP, {}, false, {Button(PSBTN_HELP), Button(PSBTN_CANCEL)},
        {"0:init", "0:setactive", "0:help", "0:querycancel", "0:reset"},
        0},
+      {"Ctrl+Tab, then Ctrl+PageUp back", 0, {}, false,
+       {[](HWND) {
+          platui::KeyDown(VK_CONTROL);
+          platui::PressKey(VK_TAB);
+          platui::PressKey(VK_PRIOR);
+          platui::KeyUp(VK_CONTROL);
+        },
+        Button(PSBTN_CANCEL)},
+       {"0:init", "0:setactive", "0:killactive", "1:init", "1:setactive", "1:killactive", "0:setactive",
+        "0:querycancel", "0:reset", "1:reset"},
+       0},
+      {"Ctrl+Shift+Tab wraps to the last page", 0, {}, false,
+       {[](HWND) {
+          platui::KeyDown(VK_CONTROL);
+          platui::KeyDown(VK_SHIFT);
+          platui::PressKey(VK_TAB);
+          platui::KeyUp(VK_SHIFT);
+          platui::KeyUp(VK_CONTROL);
+        },
+        Button(PSBTN_CANCEL)},
+       {"0:init", "0:setactive", "0:killactive", "2:init", "2:setactive", "2:querycancel", "0:reset", "2:reset"},
+       0},
       {"Escape", 0, {}, false, {[](HWND) { platui::PressKey(VK_ESCAPE); }},
        {"0:init", "0:setactive", "0:querycancel", "0:reset"},
        0},
