@@ -505,3 +505,37 @@ TEST_F(SheetTest, TwoPageSheetLooksAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetTest, TrackbarKeysTellTheParentWithClampedPositions) {
+  HWND top = Top();
+  HWND tb = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 10, 10, 150, 30, top,
+                            reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(tb, nullptr);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(tb, TBM_SETPAGESIZE, 0, 4);
+  uitest::recorder().clear();
+  SendMessageW(tb, TBM_SETPOS, TRUE, 99);  // silent, clamped
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 10);
+  EXPECT_EQ(uitest::recorder().count(top, WM_HSCROLL), 0u);
+  std::vector<std::pair<WORD, int>> seen;
+  uitest::recorder().answer = [&](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT *r) {
+    if (m != WM_HSCROLL) return false;
+    EXPECT_EQ(reinterpret_cast<HWND>(lp), tb);
+    seen.push_back({LOWORD(wp), int(SendMessageW(tb, TBM_GETPOS, 0, 0))});
+    *r = 0;
+    return true;
+  };
+  SetFocus(tb);
+  for (UINT vk : {VK_RIGHT, VK_PRIOR, VK_PRIOR, VK_PRIOR, VK_HOME}) platui::PressKey(vk);
+  platui::PumpUntilIdle();
+  const std::vector<std::pair<WORD, int>> want = {{TB_LINEDOWN, 10}, {TB_ENDTRACK, 10}, {TB_PAGEUP, 6},
+                                                  {TB_ENDTRACK, 6},  {TB_PAGEUP, 2},    {TB_ENDTRACK, 2},
+                                                  {TB_PAGEUP, 0},    {TB_ENDTRACK, 0},  {TB_TOP, 0},
+                                                  {TB_ENDTRACK, 0}};
+  EXPECT_EQ(seen, want);
+  DestroyWindow(top);
+}
+
+}  // namespace
