@@ -7,6 +7,8 @@
 #include <platform_ui.h>
 #include <windows.h>
 
+#include "engine_placeholders.h"
+
 #include <cstring>
 #include <string>
 
@@ -14,16 +16,7 @@ namespace {
 
 struct Machine {
   Machine() {
-    root = plattest::FreshMachine();
-    platui::SetTextMode(platui::TextMode::Boxes);
-    for (const char16_t *n : {u"VARKO5C_SPINNER", u"VARKO5C_IMAGE", u"msctls_trackbar32", u"SysTreeView32",
-                              u"msctls_updown32"}) {
-      WNDCLASSW wc{};
-      wc.style = CS_GLOBALCLASS;
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.lpszClassName = n;
-      RegisterClassW(&wc);
-    }
+    root = FreshTemplateMachine();
     WNDCLASSW host{};
     host.lpfnWndProc = DefWindowProcW;
     host.lpszClassName = u"BenchHost";

@@ -59,3 +59,39 @@ typedef struct _SETRESULT_INFO {
 
 #define CPSUI_CANCEL 0
 #define CPSUI_OK 1
+
+#define PROPSHEETUI_INFO_VERSION 0x0100
+
+#define CPSFUNC_ADD_PCOMPROPSHEETUIW 3
+#define CPSFUNC_ADD_PFNPROPSHEETUIW 5
+#define CPSFUNC_DELETE_HCOMPROPSHEET 6
+#define CPSFUNC_SET_HSTARTPAGE 7
+#define CPSFUNC_GET_PAGECOUNT 8
+#define CPSFUNC_SET_RESULT 9
+
+// Errors the host answers (negative, so they never look like a result).
+#define ERR_CPSUI_GETLASTERROR -1
+#define ERR_CPSUI_ALLOCMEM_FAILED -2
+#define ERR_CPSUI_INVALID_PDATA -3
+#define ERR_CPSUI_INVALID_LPARAM -4
+#define ERR_CPSUI_NULL_HINST -5
+#define ERR_CPSUI_NULL_CALLERNAME -6
+#define ERR_CPSUI_NULL_OPTITEMNAME -7
+#define ERR_CPSUI_NO_PROPSHEETPAGE -8
+#define ERR_CPSUI_TOO_MANY_PROPSHEETPAGES -9
+#define ERR_CPSUI_CREATEPROPPAGE_FAILED -10
+#define ERR_CPSUI_FUNCTION_NOT_IMPLEMENTED -9999
+#define ERR_CPSUI_INTERNAL_ERROR -10000
+
+// The stock icons of the host's module start here.
+#define IDI_CPSUI_ICONID_FIRST 64000
+
+typedef LONG(CALLBACK *PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+
+#ifndef WINCOMPSTUIAPI
+#define WINCOMPSTUIAPI extern "C" __attribute__((visibility("default")))
+#endif
+// Runs a sheet export through its reasons and shows the pages it adds. Answers the sheet's
+// outcome (>= 0) with the export's result in *pResult, or a negative ERR_CPSUI_* code.
+WINCOMPSTUIAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
+                                                  LPDWORD pResult);

@@ -47,6 +47,14 @@ PLATUI_API bool ChooseComboItem(HWND combo, int index);
 // Scrolls a focused scroll-bar control by the key that gives `code` (SB_LINEUP ... SB_BOTTOM).
 PLATUI_API bool ScrollBy(HWND bar, UINT code);
 
+// ---- driving property sheets (each pumps until idle) ----
+// Clicks tab `n` of a sheet's strip.
+PLATUI_API bool SelectTab(HWND sheet, int n);
+// Clicks the sheet's button for PSBTN_OK, PSBTN_APPLYNOW, PSBTN_CANCEL or PSBTN_HELP.
+PLATUI_API bool PressSheetButton(HWND sheet, int button);
+// The page windows made so far, in the order the sheet made them.
+PLATUI_API std::vector<HWND> SheetPages(HWND sheet);
+
 // ---- idle actions and modal loops ----
 // When a modal loop of a thread finds its queue empty, the first registered action whose
 // predicate matches the thread's top window (the active window, else the loop's own) runs,

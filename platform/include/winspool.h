@@ -346,6 +346,8 @@ WINSPOOLAPI BOOL WINAPI GetFormW(HANDLE printer, LPWSTR name, DWORD level, LPBYT
 WINSPOOLAPI BOOL WINAPI SetFormW(HANDLE printer, LPWSTR name, DWORD level, LPBYTE form);
 WINSPOOLAPI BOOL WINAPI EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                                    LPDWORD returned);
+// Shows the printer-properties sheet of the printer's configuration DLL through the property-sheet host.
+WINSPOOLAPI BOOL WINAPI PrinterProperties(HWND owner, HANDLE printer);
 WINSPOOLAPI LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out,
                                             PDEVMODEW in, DWORD mode);
 WINSPOOLAPI int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,

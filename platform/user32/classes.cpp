@@ -116,6 +116,13 @@ std::shared_ptr<WndClass> find_class_locked(LPCWSTR name, HINSTANCE instance) {
   return nullptr;
 }
 
+std::vector<WNDCLASSEXW> &added_system_classes() {
+  static auto *v = new std::vector<WNDCLASSEXW>;
+  return *v;
+}
+
+void add_system_class(const WNDCLASSEXW &wc) { added_system_classes().push_back(wc); }
+
 void register_system_classes_locked() {
   static bool done = false;
   if (done) return;
@@ -148,6 +155,10 @@ void register_system_classes_locked() {
     wc.hCursor = stock_cursor(s.cursor);
     wc.hbrBackground = s.brush ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(s.brush)) : nullptr;
     wc.lpszClassName = s.name;
+    register_locked(wc, true);
+  }
+  for (auto wc : added_system_classes()) {
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     register_locked(wc, true);
   }
   // "#32769" and "#32770" answer their ordinals too.

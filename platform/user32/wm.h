@@ -48,6 +48,9 @@ struct WndClass {
 
 std::shared_ptr<WndClass> find_class_locked(LPCWSTR name, HINSTANCE instance);
 void register_system_classes_locked();
+// Adds a class to the system set registered at the layer's start (the common controls add
+// theirs from static initialisers); `wc`'s name must stay valid for the process.
+void add_system_class(const WNDCLASSEXW &wc);
 // Text of a class name argument: an atom (MAKEINTATOM) resolved to its class name.
 std::u16string class_arg_text(LPCWSTR name);
 bool is_int_atom(LPCWSTR p);

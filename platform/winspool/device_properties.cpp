@@ -5,8 +5,10 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include "core/db.h"
 #include "winspool/driver_calls.h"
 #include "winspool/printer_handle.h"
+#include "winspool/store.h"
 
 using namespace plat;
 using namespace plat::spl;
@@ -18,6 +20,26 @@ typedef LONG(WINAPI *PFN_CommonPropertySheetUIW)(HWND owner, PFN_DrvDocumentProp
                                                   LPDWORD result);
 
 constexpr LONG kIdOk = 1, kIdCancel = 2;
+
+// The host library, loaded for one request.
+struct SheetHost {
+  SheetHost() {
+    module = LoadLibraryW(u"COMPSTUI.DLL");
+    if (module)
+      run = reinterpret_cast<PFN_CommonPropertySheetUIW>(
+          reinterpret_cast<void *>(GetProcAddress(module, "CommonPropertySheetUIW")));
+    if (!run) SetLastError(ERROR_MOD_NOT_FOUND);
+  }
+  ~SheetHost() {
+    if (module) {
+      DWORD saved = GetLastError();
+      FreeLibrary(module);
+      SetLastError(saved);
+    }
+  }
+  HMODULE module = nullptr;
+  PFN_CommonPropertySheetUIW run = nullptr;
+};
 
 // A handle for the call: the caller's, or one opened on the device name for its duration.
 class CallHandle {
@@ -84,25 +106,58 @@ LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEV
   dph.cbOut = (mode & DM_OUT_BUFFER) ? DWORD(size) : 0;
   dph.fMode = mode;
   if (mode & DM_IN_PROMPT) {
-    HMODULE ui = LoadLibraryW(u"COMPSTUI.DLL");
-    auto run = ui ? reinterpret_cast<PFN_CommonPropertySheetUIW>(
-                        reinterpret_cast<void *>(GetProcAddress(ui, "CommonPropertySheetUIW")))
-                  : nullptr;
-    if (run) {
-      DWORD result = 0;
-      LONG r = run(window, sheets, reinterpret_cast<LPARAM>(&dph), &result);
-      FreeLibrary(ui);
-      if (r < 0) return -1;
-      return result == 0 ? kIdCancel : kIdOk;  // CPSUI_CANCEL is 0
+    // The sheets run through the common property-sheet host; without it the request fails.
+    SheetHost host;
+    if (!host.run) return -1;
+    DWORD result = 0;
+    LONG r = host.run(window, sheets, reinterpret_cast<LPARAM>(&dph), &result);
+    if (r < 0) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANCELLED);
+      return -1;
     }
-    if (ui) FreeLibrary(ui);
-    // Without the sheet library the request is answered as if the user pressed OK at once.
-    dph.fMode &= ~DWORD(DM_IN_PROMPT);
+    return result == 0 ? kIdCancel : kIdOk;  // CPSUI_CANCEL is 0
   }
   SetLastError(ERROR_SUCCESS);
   LONG r = sheets(nullptr, reinterpret_cast<LPARAM>(&dph));
   if (r < 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
   return r;
+}
+
+BOOL WINAPI PrinterProperties(HWND owner, HANDLE printer) {
+  auto h = printer_only(printer);
+  if (!h) return FALSE;
+  std::u16string name = h->name;
+  // The user may change the printer's settings only through a handle with administrator access.
+  bool permitted = (h->access & PRINTER_ACCESS_ADMINISTER) != 0;
+  if (permitted) {
+    std::u16string user = current_user();
+    db_transaction(TxKind::Read, [&](sqlite3 *db) {
+      if (administer_denied(db, name, user)) permitted = false;
+      return true;
+    });
+  }
+  ConfigDll dll(name);
+  auto sheets = dll.proc<PFN_DrvDevicePropertySheets>("DrvDevicePropertySheets");
+  if (!sheets) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  DEVICEPROPERTYHEADER dph{};
+  dph.cbSize = sizeof(dph);
+  dph.Flags = permitted ? 0 : DPS_NOPERMISSION;
+  dph.hPrinter = printer;
+  dph.pszPrinterName = name.data();
+  SheetHost host;
+  if (!host.run) return FALSE;
+  DWORD result = 0;
+  SetLastError(ERROR_SUCCESS);
+  LONG r = host.run(owner, reinterpret_cast<PFN_DrvDocumentPropertySheets>(sheets), reinterpret_cast<LPARAM>(&dph),
+                    &result);
+  if (r < 0) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANCELLED);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW *devmode) {

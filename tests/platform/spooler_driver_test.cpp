@@ -2,6 +2,8 @@
 // printer events, DEVMODE conversion at store and fetch, the print-ability query before a
 // job, driver upgrade, and DeviceCapabilitiesW / DocumentPropertiesW routed to the DLL.
 #include <gtest/gtest.h>
+#include <platform_ui.h>
+#include <commctrl.h>
 
 #include <winddiui.h>
 
@@ -173,6 +175,57 @@ TEST_F(SpoolerDriver, DocumentPropertiesReachTheDriver) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, nullptr, DM_OUT_BUFFER), -1);
   // Without a handle the device name opens the printer for the call.
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, const_cast<LPWSTR>(u"Drv"), nullptr, nullptr, 0), LONG(kDriverSize));
+  ClosePrinter(h);
+  EXPECT_EQ(plattest::OpenPrinterHandles(), 0u);
+}
+
+TEST_F(SpoolerDriver, PromptedRequestsRunTheSheetsThroughTheHost) {
+  HANDLE h = AddPrinter(u"Drv", u"Test Driver");
+  ASSERT_NE(h, nullptr);
+  DEVMODEW in{};
+  in.dmSize = sizeof(DEVMODEW);
+  in.dmFields = DM_COPIES;
+  in.dmCopies = 4;
+  auto reasons = [&](const std::string &call) {
+    std::vector<std::string> v;
+    for (auto &l : LogOf(call))
+      if (l.find("|reason|") != std::string::npos) v.push_back(l.substr(l.rfind('|') + 1));
+    return v;
+  };
+  const std::vector<std::string> order = {"0", "1", "3", "2"};
+  for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+    SCOPED_TRACE(button);
+    ClearLog();
+    std::vector<BYTE> out(kDriverSize, 0);
+    platui::OnModalIdle(platui::ByCaption(u"Properties for Drv"),
+                        [button](HWND s) { EXPECT_TRUE(platui::PressSheetButton(s, button)); });
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Drv"), reinterpret_cast<PDEVMODEW>(out.data()),
+                                  &in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT),
+              button == PSBTN_OK ? IDOK : IDCANCEL);
+    auto *dm = reinterpret_cast<DEVMODEW *>(out.data());
+    // OK gives the DEVMODE the page set; Cancel leaves the output as it was.
+    EXPECT_EQ(dm->dmCopies, button == PSBTN_OK ? 7 : 0);
+    EXPECT_EQ(reasons("DrvDocumentPropertySheets"), order);
+    EXPECT_EQ(platui::PendingIdleActions(), 0u);
+  }
+  // Printer properties: the header says whether the user may change the printer.
+  for (bool denied : {false, true}) {
+    SCOPED_TRACE(denied);
+    ClearLog();
+    if (denied) plattest::DenyPrinterAdminister(u"Drv", u"");
+    HANDLE p = nullptr;
+    PRINTER_DEFAULTSW pd{nullptr, nullptr, DWORD(denied ? PRINTER_ACCESS_USE : PRINTER_ALL_ACCESS)};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Drv"), &p, &pd));
+    platui::OnModalIdle(platui::ByCaption(u"Properties for Drv"),
+                        [](HWND s) { EXPECT_TRUE(platui::PressSheetButton(s, PSBTN_CANCEL)); });
+    EXPECT_TRUE(PrinterProperties(nullptr, p));
+    auto flags = LogOf("DrvDevicePropertySheets|flags");
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0], denied ? "DrvDevicePropertySheets|flags|1" : "DrvDevicePropertySheets|flags|0");
+    EXPECT_EQ(reasons("DrvDevicePropertySheets"), order);
+    ClosePrinter(p);
+  }
+  plattest::DenyPrinterAdminister(u"Drv", u"", false);
   ClosePrinter(h);
   EXPECT_EQ(plattest::OpenPrinterHandles(), 0u);
 }

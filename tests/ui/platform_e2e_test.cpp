@@ -113,12 +113,12 @@ TEST_F(PlatformE2E, DocumentPropertiesWithoutSheets) {
   EXPECT_EQ(m->dm.dmCopies, 3);
   EXPECT_EQ(m->dm.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(m->iCopies, 3);
-  // and with prompting asked for, the request is answered without pages on this machine
+  // and with prompting asked for, the request goes through the property-sheet host: while the
+  // DLL builds no pages it fails, and the output is not written
   std::vector<BYTE> prompted(size, 0);
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name_.data(), reinterpret_cast<DEVMODEW *>(prompted.data()),
                                 reinterpret_cast<DEVMODEW *>(out.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT),
-            kIdOk);
-  EXPECT_EQ(reinterpret_cast<const CDEVMODE *>(prompted.data())->dm.dmCopies, 3);
+            -1);
 }
 
 TEST_F(PlatformE2E, StartDocAsksTheDriver) {

@@ -7,8 +7,13 @@
 //   - DrvPrinterEvent at initialisation writes the printer data value "SpoolDrvInit" = 1
 //     (REG_DWORD) through the spooler, as real drivers write their initial settings;
 //   - DrvDeviceCapabilities answers DC_PAPERS (Letter, A4, A3), DC_SIZE, DC_EXTRA, DC_VERSION
-//     and DC_DRIVER, and -1 for anything else.
+//     and DC_DRIVER, and -1 for anything else;
+//   - both sheet exports, called by the property-sheet host, log each reason ("|reason|N", the
+//     device sheet with the header's flags) and add one page, which on PSN_APPLY writes the
+//     request's DEVMODE with 7 copies.
 #include <windows.h>
+#include <commctrl.h>
+#include <compstui.h>
 #include <winddiui.h>
 #include <winspool.h>
 
@@ -16,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "../sheet_export.h"
+#include <vector>
 
 #define SPOOLDRV_API extern "C" __attribute__((visibility("default")))
 
@@ -158,9 +165,73 @@ SPOOLDRV_API DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, W
   }
 }
 
+namespace {
+
+// The sheet's one page: a child dialog template in memory with no controls.
+const std::vector<WORD> &page_template() {
+  static const std::vector<WORD> t = [] {
+    std::vector<WORD> w = {WORD(WS_CHILD & 0xFFFF), WORD(WS_CHILD >> 16), 0, 0, 0, 0, 0, 160, 80, 0, 0};
+    for (char16_t c : std::u16string(u"Copies")) w.push_back(WORD(c));
+    w.push_back(0);
+    return w;
+  }();
+  return t;
+}
+
+INT_PTR CALLBACK sheet_page(HWND h, UINT m, WPARAM, LPARAM lp) {
+  if (m == WM_INITDIALOG) {
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<PROPSHEETPAGEW *>(lp)->lParam);
+    return TRUE;
+  }
+  if (m == WM_NOTIFY && reinterpret_cast<NMHDR *>(lp)->code == PSN_APPLY) {
+    auto *dph = reinterpret_cast<DOCUMENTPROPERTYHEADER *>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    log_line("sheet|apply");
+    if (dph && dph->pdmOut && dph->cbOut >= kSize) {
+      BYTE buf[kSize];
+      make_default(dph->pszPrinterName, buf);
+      if ((dph->fMode & DM_IN_BUFFER) && dph->pdmIn) merge(dph->pdmIn, buf);
+      reinterpret_cast<DEVMODEW *>(buf)->dmCopies = 7;
+      std::memcpy(dph->pdmOut, buf, kSize);
+    }
+    SetWindowLongPtrW(h, DWLP_MSGRESULT, PSNRET_NOERROR);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The host's reasons, the same for both sheets; `doc` is the document request or NULL.
+LONG host_reason(const char *name, PPROPSHEETUI_INFO info, LPARAM param, DOCUMENTPROPERTYHEADER *doc,
+                 const char16_t *printer) {
+  log_line(std::string(name) + "|reason|" + std::to_string(info->Reason));
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      PROPSHEETPAGEW p{};
+      p.dwSize = PROPSHEETPAGEW_V1_SIZE;
+      p.dwFlags = PSP_DLGINDIRECT;
+      p.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(page_template().data());
+      p.pfnDlgProc = sheet_page;
+      p.lParam = reinterpret_cast<LPARAM>(doc);
+      HPROPSHEETPAGE page = CreatePropertySheetPageW(&p);
+      if (!page) return -1;
+      if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(page), 0)) {
+        DestroyPropertySheetPage(page);
+        return -1;
+      }
+      return 1;
+    }
+    default: return AnswerLaterReason(info, param, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE, printer);
+  }
+}
+
+}  // namespace
+
 SPOOLDRV_API LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM param) {
+  if (info) {
+    auto *dph = reinterpret_cast<DOCUMENTPROPERTYHEADER *>(info->lParamInit);
+    return host_reason("DrvDocumentPropertySheets", info, param, dph, dph ? dph->pszPrinterName : u"");
+  }
   auto *dph = reinterpret_cast<DOCUMENTPROPERTYHEADER *>(param);
-  if (info || !dph) {
+  if (!dph) {
     log_line("DrvDocumentPropertySheets|sheets");
     return -1;
   }
@@ -176,7 +247,13 @@ SPOOLDRV_API LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARA
   return 1;  // IDOK
 }
 
-SPOOLDRV_API LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) {
-  log_line("DrvDevicePropertySheets");
-  return -1;
+SPOOLDRV_API LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM param) {
+  if (!info) {
+    log_line("DrvDevicePropertySheets");
+    return -1;
+  }
+  auto *dev = reinterpret_cast<DEVICEPROPERTYHEADER *>(info->lParamInit);
+  if (info->Reason == PROPSHEETUI_REASON_INIT)
+    log_line("DrvDevicePropertySheets|flags|" + std::to_string(dev ? dev->Flags : 0xFFFF));
+  return host_reason("DrvDevicePropertySheets", info, param, nullptr, dev ? dev->pszPrinterName : u"");
 }
