@@ -104,6 +104,59 @@ inline void rgbquad(Bytes &b, uint8_t r, uint8_t g, uint8_t bl) {
   b.push_back(0);
 }
 
+// An icon image of a picture in palette indexes (CLEAR transparent): the 16-colour image, then
+// its AND mask.
+inline void icon_image(Bytes &img, const Canvas &pic) {
+  Canvas colour(pic.w, pic.h, BLACK), mask(pic.w, pic.h, 0);
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      uint8_t v = pic.at(x, y);
+      if (v == CLEAR)
+        mask.set(x, y, 1);
+      else
+        colour.set(x, y, v);
+    }
+  uint32_t xor_size = row_bytes(pic.w, 4) * uint32_t(pic.h), and_size = row_bytes(pic.w, 1) * uint32_t(pic.h);
+  info_header(img, pic.w, 2 * pic.h, 4, xor_size + and_size, 0);
+  for (auto &q : kVga) rgbquad(img, q[0], q[1], q[2]);
+  pixel_rows(img, colour, 4);
+  pixel_rows(img, mask, 1);
+}
+
+// A 32 x 32 monochrome cursor file of a picture in BLACK, WHITE and CLEAR, with its hot spot.
+inline Bytes cursor_file(const Canvas &pic, int hx, int hy) {
+  Canvas colour(32, 32, 0), mask(32, 32, 0);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t v = pic.at(x, y);
+      if (v == CLEAR)
+        mask.set(x, y, 1);
+      else
+        colour.set(x, y, v == WHITE ? 1 : 0);
+    }
+  Bytes img;
+  uint32_t plane = row_bytes(32, 1) * 32;
+  info_header(img, 32, 64, 1, 2 * plane, 2);
+  rgbquad(img, 0, 0, 0);
+  rgbquad(img, 255, 255, 255);
+  pixel_rows(img, colour, 1);
+  pixel_rows(img, mask, 1);
+  Bytes f;
+  put16(f, 0);
+  put16(f, 2);  // cursor
+  put16(f, 1);
+  f.push_back(32);
+  f.push_back(32);
+  f.push_back(2);
+  f.push_back(0);
+  put16(f, uint32_t(hx));
+  put16(f, uint32_t(hy));
+  put32(f, uint32_t(img.size()));
+  put32(f, 22);
+  f.insert(f.end(), img.begin(), img.end());
+  return f;
+}
+
 // A bitmap file: the file header before a DIB whose pixels start `bits_offset` bytes into it.
 inline Bytes bitmap_file(const Bytes &dib, uint32_t bits_offset) {
   Bytes f;

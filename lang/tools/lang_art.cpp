@@ -39,22 +39,8 @@ Canvas icon_picture() {
 }
 
 Bytes icon_file() {
-  Canvas pic = icon_picture();
-  Canvas colour(32, 32, BLACK), mask(32, 32, 0);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      uint8_t v = pic.at(x, y);
-      if (v == CLEAR)
-        mask.set(x, y, 1);
-      else
-        colour.set(x, y, v);
-    }
   Bytes img;
-  uint32_t xor_size = row_bytes(32, 4) * 32, and_size = row_bytes(32, 1) * 32;
-  info_header(img, 32, 64, 4, xor_size + and_size, 0);
-  for (auto &q : kVga) rgbquad(img, q[0], q[1], q[2]);
-  pixel_rows(img, colour, 4);
-  pixel_rows(img, mask, 1);
+  icon_image(img, icon_picture());
   Bytes f;
   put16(f, 0);
   put16(f, 1);  // icon
@@ -92,36 +78,7 @@ Bytes cursor_file(bool with_page) {
     pic.frame(19, 19, 28, 30, BLACK);
     for (int y = 22; y <= 28; y += 2) pic.fill(21, y, 26, y, BLACK);
   }
-  Canvas colour(32, 32, 0), mask(32, 32, 0);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      uint8_t v = pic.at(x, y);
-      if (v == CLEAR)
-        mask.set(x, y, 1);
-      else
-        colour.set(x, y, v == WHITE ? 1 : 0);
-    }
-  Bytes img;
-  uint32_t plane = row_bytes(32, 1) * 32;
-  info_header(img, 32, 64, 1, 2 * plane, 2);
-  rgbquad(img, 0, 0, 0);
-  rgbquad(img, 255, 255, 255);
-  pixel_rows(img, colour, 1);
-  pixel_rows(img, mask, 1);
-  Bytes f;
-  put16(f, 0);
-  put16(f, 2);  // cursor
-  put16(f, 1);
-  f.push_back(32);
-  f.push_back(32);
-  f.push_back(2);
-  f.push_back(0);
-  put16(f, 5);  // hot spot x
-  put16(f, 2);  // hot spot y
-  put32(f, uint32_t(img.size()));
-  put32(f, 22);
-  f.insert(f.end(), img.begin(), img.end());
-  return f;
+  return art::cursor_file(pic, 5, 2);
 }
 
 // The About picture: a blue gradient with a printer and its output tray, in a 256-entry

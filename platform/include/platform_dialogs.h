@@ -103,3 +103,35 @@ PLATUI_API void ClearMciCalls();
 PLATUI_API void ScriptMciError(UINT command, DWORD error);
 
 }  // namespace plattest
+
+struct tagOFNW;
+
+namespace plattest {
+
+// One step of a scripted file dialog: the name typed into the name edit (1152) and OK, or
+// Cancel, or Help; `type` (1-based, 0 keeps it) selects a filter first, as choosing it in the
+// type combo (1136) does. `attempt` counts the steps of this dialog from 0 (a check that keeps
+// the dialog open asks again).
+struct FileDialogStep {
+  enum Action { Ok, Cancel, Help } action = Cancel;
+  std::u16string name;
+  DWORD type = 0;
+};
+PLATUI_API void ScriptFileDialog(std::function<FileDialogStep(const tagOFNW &ofn, int attempt)> script);
+
+// One file dialog as it was asked and answered.
+struct FileDialogCall {
+  bool save = false;
+  DWORD flags = 0;
+  std::vector<std::pair<std::u16string, std::u16string>> filter;  // description, patterns
+  DWORD filter_index = 0;
+  std::u16string folder, title, default_ext;
+  std::vector<std::u16string> listed;  // the files the list showed first
+  bool ok = false;
+  std::u16string result;  // the full path given back
+  DWORD error = 0;
+};
+PLATUI_API std::vector<FileDialogCall> FileDialogCalls();
+PLATUI_API void ClearFileDialogCalls();
+
+}  // namespace plattest

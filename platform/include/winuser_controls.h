@@ -335,6 +335,3 @@ WINUSERAPI HANDLE WINAPI GetClipboardData(UINT format);
 WINUSERAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 WINUSERAPI HWND WINAPI GetClipboardOwner(void);
 WINUSERAPI int WINAPI CountClipboardFormats(void);
-
-// ---- beeps (recorded; there is no sound) ----
-WINUSERAPI BOOL WINAPI MessageBeep(UINT type);

@@ -235,3 +235,80 @@ WINUSERAPI BOOL WINAPI SetMenu(HWND hwnd, HMENU menu);
 WINUSERAPI HMENU WINAPI GetMenu(HWND hwnd);
 WINUSERAPI BOOL WINAPI DrawMenuBar(HWND hwnd);
 WINUSERAPI BOOL WINAPI IsMenu(HMENU menu);
+
+// The combo-box and list-box messages the file dialog sends to its lists.
+#ifndef CBN_SELCHANGE
+#define CBN_SELCHANGE 1
+#endif
+#ifndef CB_ADDSTRING
+#define CB_ADDSTRING 0x0143
+#define CB_GETCURSEL 0x0147
+#define CB_SETCURSEL 0x014E
+#endif
+#ifndef LB_ADDSTRING
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#endif
+
+// ---- icons, cursors and bitmaps loaded from modules ----
+typedef struct _ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+#ifdef __cplusplus
+static_assert(sizeof(ICONINFO) == 32 && offsetof(ICONINFO, hbmMask) == 16, "ICONINFO");
+#endif
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define IMAGE_ENHMETAFILE 3
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_COLOR 0x00000002
+#define LR_COPYRETURNORG 0x00000004
+#define LR_COPYDELETEORG 0x00000008
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_VGACOLOR 0x00000080
+#define LR_LOADMAP3DCOLORS 0x00001000
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_COPYFROMRESOURCE 0x00004000
+#define LR_SHARED 0x00008000
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+#define DI_NOMIRROR 0x0010
+// The system's images by their OEM ids.
+#define OIC_SAMPLE 32512
+#define OIC_HAND 32513
+#define OIC_QUES 32514
+#define OIC_BANG 32515
+#define OIC_NOTE 32516
+#define OIC_WINLOGO 32517
+#define OIC_WARNING OIC_BANG
+#define OIC_ERROR OIC_HAND
+#define OIC_INFORMATION OIC_NOTE
+#define OCR_NORMAL 32512
+#define OCR_IBEAM 32513
+#define OCR_WAIT 32514
+#define OCR_CROSS 32515
+#define OCR_UP 32516
+#define OCR_HAND 32649
+
+WINUSERAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+WINUSERAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+WINUSERAPI HICON WINAPI CreateIconIndirect(PICONINFO info);
+WINUSERAPI HICON WINAPI CopyIcon(HICON icon);
+WINUSERAPI BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info);
+WINUSERAPI BOOL WINAPI DestroyIcon(HICON icon);
+WINUSERAPI BOOL WINAPI DestroyCursor(HCURSOR cursor);
+WINUSERAPI BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
+WINUSERAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
+                                  UINT flags);

@@ -145,7 +145,7 @@ void register_system_classes_locked() {
     wc.style = s.style;
     wc.lpfnWndProc = ctl::control_proc(s.name) ? ctl::control_proc(s.name) : DefWindowProcW;
     wc.cbWndExtra = s.wnd_extra;
-    wc.hCursor = LoadCursorW(nullptr, s.cursor);
+    wc.hCursor = stock_cursor(s.cursor);
     wc.hbrBackground = s.brush ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(s.brush)) : nullptr;
     wc.lpszClassName = s.name;
     register_locked(wc, true);
@@ -291,10 +291,13 @@ HANDLE system_image(HINSTANCE instance, LPCWSTR name, uintptr_t system_base, uin
 
 }  // namespace
 
-WINUSERAPI HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-  return static_cast<HCURSOR>(system_image(instance, name, 0x20000000u, 0x30000000u));
+namespace plat::ui {
+
+// The images of a NULL instance (icons.cpp loads a module's own).
+HCURSOR stock_cursor(LPCWSTR name) {
+  return static_cast<HCURSOR>(system_image(nullptr, name, 0x20000000u, 0x30000000u));
 }
 
-WINUSERAPI HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
-  return static_cast<HICON>(system_image(instance, name, 0x28000000u, 0x38000000u));
-}
+HICON stock_icon(LPCWSTR name) { return static_cast<HICON>(system_image(nullptr, name, 0x28000000u, 0x38000000u)); }
+
+}  // namespace plat::ui

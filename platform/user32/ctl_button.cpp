@@ -289,7 +289,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->key_down = true;
         set_pushed(h, s, true);
       }
-      return 0;
+      return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
     case WM_KEYUP:
       if (wp == VK_SPACE && s->key_down) {
         s->key_down = false;

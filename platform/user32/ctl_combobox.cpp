@@ -217,6 +217,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto idx = static_cast<int>(static_cast<INT_PTR>(wp));
   switch (msg) {
+    // The scroll-bar styles are the list's: the combo box itself has no frame and no bars.
+    case WM_NCCALCSIZE: return 0;
+    case WM_NCPAINT: return 0;
     case WM_CREATE: {
       auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);
       DWORD st = cs->style;
@@ -254,6 +257,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      // The edit and the list ask the combo box's parent, as the combo box itself does.
+      return reinterpret_cast<LRESULT>(ctl_color(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), msg, GetParent(h)));
     case WM_DESTROY:
       if (s->list) DestroyWindow(s->list);
       s->list = nullptr;
@@ -427,7 +435,9 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_KEYDOWN: key(h, s, static_cast<UINT>(wp), false); return 0;
+    case WM_KEYDOWN:
+      key(h, s, static_cast<UINT>(wp), false);
+      return wp == VK_F1 ? DefWindowProcW(h, msg, wp, lp) : 0;
     case WM_SYSKEYDOWN:
       if (wp == VK_DOWN || wp == VK_UP) {
         key(h, s, static_cast<UINT>(wp), true);

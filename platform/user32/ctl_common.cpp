@@ -107,6 +107,3 @@ WNDPROC control_proc(const std::u16string &name) {
 }
 
 }  // namespace plat::ui::ctl
-
-// The dialog manager records beeps; without it a beep is only counted here.
-extern "C" __attribute__((weak, visibility("default"))) BOOL MessageBeep(UINT) { return TRUE; }

@@ -90,6 +90,10 @@ WNDPROC control_proc(const std::u16string &class_name);
 // Draws a window's own scroll bar (WS_VSCROLL / WS_HSCROLL) into its window DC.
 void draw_window_bar(HWND hwnd, HDC window_dc, RECT where, bool vertical);
 
+// The mouse on a window's own scroll bar: a press on HTVSCROLL / HTHSCROLL and the moves and
+// release that follow while the window holds the capture. True when handled (*result set).
+bool window_bar_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);
+
 // A combo box's dropped list (nullptr for other windows).
 HWND combo_list(HWND combo);
 

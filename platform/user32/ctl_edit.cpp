@@ -27,6 +27,10 @@ struct Edit : Base {
   WCHAR password = 0;
   size_t first_visible = 0;  // first character shown
   bool mouse_tracking = false;
+  HDC measure = nullptr;  // a memory DC kept for measuring: screen text measures the same there
+  ~Edit() override {
+    if (measure) DeleteDC(measure);
+  }
 };
 
 size_t sel_lo(const Edit *s) { return std::min(s->anchor, s->caret); }
@@ -37,14 +41,13 @@ std::u16string shown(const Edit *s) {
   return s->text;
 }
 
-// Measured on a memory DC: screen text measures the same there.
 int text_width(HWND, Edit *s, const std::u16string &t) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_for(s));
+  if (t.empty()) return 0;
+  if (!s->measure) s->measure = CreateCompatibleDC(nullptr);
+  if (!s->measure) return 0;
+  SelectObject(s->measure, font_for(s));
   SIZE sz{};
-  GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), static_cast<int>(t.size()), &sz);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  GetTextExtentPoint32W(s->measure, reinterpret_cast<LPCWSTR>(t.c_str()), static_cast<int>(t.size()), &sz);
   return sz.cx;
 }
 
@@ -372,7 +375,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (combo_key(h, msg, wp)) return SendMessageW(GetParent(h), msg, wp, lp);
       key_down(h, s, static_cast<UINT>(wp));
-      return 0;
+      return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
     case WM_SYSKEYDOWN:
       if (combo_key(h, msg, wp)) return SendMessageW(GetParent(h), msg, wp, lp);
       return DefWindowProcW(h, msg, wp, lp);

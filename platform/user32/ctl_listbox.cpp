@@ -402,6 +402,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListBox *s = lifecycle<ListBox>(h, msg);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
+  if (window_bar_message(h, msg, wp, lp, &r)) return r;  // the mouse on the list's own bar
   if (font_message(s, h, msg, wp, lp, &r)) {
     if (msg == WM_SETFONT && !owner_drawn(h)) s->item_height = font_height(font_for(s));
     return r;
@@ -420,6 +421,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_DESTROY:
+      // The owner hears of every owner-drawn item as the list goes.
+      for (int i = 0; i < n; ++i) delete_item_notice(h, s, i);
+      return DefWindowProcW(h, msg, wp, lp);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       return paint_message(h, [&](HDC dc) {
@@ -658,7 +663,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_CAPTURECHANGED: s->tracking = false; return 0;
-    case WM_KEYDOWN: key(h, s, static_cast<UINT>(wp)); return 0;
+    case WM_KEYDOWN:
+      key(h, s, static_cast<UINT>(wp));
+      return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
     case WM_CHAR: {
       if (!has_strings(h) || wp < 0x20) return 0;
       std::u16string one(1, static_cast<char16_t>(wp));

@@ -150,20 +150,50 @@ Layout control_layout(HWND h, const Bar &b) {
   return layout(b, v ? rc.bottom : rc.right, v ? rc.right : rc.bottom);
 }
 
-Part hit(HWND h, ScrollBar *s, POINT pt) {
-  Bar b = s->bar;
+// The part of a bar of length `len` and breadth `breadth` at `along` pixels from its start.
+Part part_at(const Bar &bar, int len, int breadth, int along) {
+  Bar b = bar;
   b.track = b.pos;
-  Layout l = control_layout(h, b);
-  RECT rc;
-  GetClientRect(h, &rc);
-  int along = vertical_of(h) ? pt.y : pt.x;
-  int len = vertical_of(h) ? rc.bottom : rc.right;
+  Layout l = layout(b, len, breadth);
   if (along < l.arrow) return Part::ArrowUp;
   if (along >= len - l.arrow) return Part::ArrowDown;
   if (l.thumb_len == 0) return Part::None;
   if (along < l.thumb_start) return Part::PageUp;
   if (along >= l.thumb_start + l.thumb_len) return Part::PageDown;
   return Part::Thumb;
+}
+
+// The tracking position for a thumb whose start is dragged to `thumb_at`.
+int track_at(const Bar &bar, int len, int breadth, int thumb_at) {
+  Bar b = bar;
+  b.track = b.pos;
+  Layout l = layout(b, len, breadth);
+  int room = l.shaft_end - l.shaft_start - l.thumb_len;
+  int span = max_pos(b) - b.min;
+  if (room <= 0 || span <= 0) return b.pos;
+  int off = std::max(0, std::min(room, thumb_at - l.shaft_start));
+  return b.min + static_cast<int>((static_cast<long long>(off) * span + room / 2) / room);
+}
+
+int thumb_start(const Bar &bar, int len, int breadth) {
+  Bar b = bar;
+  b.track = b.pos;
+  return layout(b, len, breadth).thumb_start;
+}
+
+struct Extent {
+  int len, breadth;
+};
+Extent control_extent(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  bool v = vertical_of(h);
+  return Extent{v ? rc.bottom : rc.right, v ? rc.right : rc.bottom};
+}
+
+Part hit(HWND h, ScrollBar *s, POINT pt) {
+  Extent e = control_extent(h);
+  return part_at(s->bar, e.len, e.breadth, vertical_of(h) ? pt.y : pt.x);
 }
 
 void send_scroll(HWND h, UINT code, int pos) {
@@ -193,18 +223,118 @@ void redraw_control(HWND h, ScrollBar *s) {
 }
 
 int track_from(HWND h, ScrollBar *s, POINT pt) {
-  Bar b = s->bar;
-  b.track = b.pos;
-  Layout l = control_layout(h, b);
-  int along = (vertical_of(h) ? pt.y : pt.x) - s->drag_offset;
-  int room = l.shaft_end - l.shaft_start - l.thumb_len;
-  int span = max_pos(b) - b.min;
-  if (room <= 0 || span <= 0) return b.pos;
-  int off = std::max(0, std::min(room, along - l.shaft_start));
-  return b.min + static_cast<int>((static_cast<long long>(off) * span + room / 2) / room);
+  Extent e = control_extent(h);
+  return track_at(s->bar, e.len, e.breadth, (vertical_of(h) ? pt.y : pt.x) - s->drag_offset);
+}
+
+// ---- the mouse on a window's own bar ----
+// The press tracks like the control's, with the window holding the capture; its messages go
+// to the window itself with a NULL lParam.
+struct WindowTrack {
+  HWND hwnd = nullptr;
+  int bar = SB_VERT;
+  Part part = Part::None;
+  int drag_offset = 0;
+  int along = 0;
+  int track = 0;
+};
+thread_local WindowTrack t_track;
+
+// The bar's rectangle in screen coordinates: beside or below the client area.
+RECT window_bar_rect(HWND hwnd, int bar) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  POINT tl{0, 0}, br{c.right, c.bottom};
+  ClientToScreen(hwnd, &tl);
+  ClientToScreen(hwnd, &br);
+  if (bar == SB_VERT) return RECT{br.x, tl.y, br.x + GetSystemMetrics(SM_CXVSCROLL), br.y};
+  return RECT{tl.x, br.y, br.x, br.y + GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+Bar window_bar_copy(HWND hwnd, int bar) {
+  std::lock_guard<std::mutex> g(bars_mutex());
+  return window_bar_locked(hwnd, bar);
+}
+
+void window_scroll(HWND hwnd, int bar, UINT code, int pos) {
+  SendMessageW(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
+}
+
+void CALLBACK window_bar_timer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  WindowTrack &t = t_track;
+  if (t.hwnd != hwnd || t.part == Part::None || t.part == Part::Thumb) {
+    KillTimer(hwnd, id);
+    return;
+  }
+  SetTimer(hwnd, id, kRepeatMs, window_bar_timer);
+  RECT r = window_bar_rect(hwnd, t.bar);
+  bool v = t.bar == SB_VERT;
+  if (part_at(window_bar_copy(hwnd, t.bar), v ? r.bottom - r.top : r.right - r.left,
+              v ? r.right - r.left : r.bottom - r.top, t.along) == t.part)
+    window_scroll(hwnd, t.bar, code_of(t.part), 0);
 }
 
 }  // namespace
+
+bool window_bar_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result) {
+  WindowTrack &t = t_track;
+  *result = 0;
+  if (msg == WM_NCLBUTTONDOWN && (wp == HTVSCROLL || wp == HTHSCROLL)) {
+    int bar = wp == HTVSCROLL ? SB_VERT : SB_HORZ;
+    RECT r = window_bar_rect(hwnd, bar);
+    bool v = bar == SB_VERT;
+    int len = v ? r.bottom - r.top : r.right - r.left, breadth = v ? r.right - r.left : r.bottom - r.top;
+    int along = v ? GET_Y_LPARAM(lp) - r.top : GET_X_LPARAM(lp) - r.left;
+    Bar b = window_bar_copy(hwnd, bar);
+    Part p = part_at(b, len, breadth, along);
+    if (p == Part::None) return true;
+    t = WindowTrack{hwnd, bar, p, along - thumb_start(b, len, breadth), along, b.pos};
+    SetCapture(hwnd);
+    if (p != Part::Thumb) {
+      window_scroll(hwnd, bar, code_of(p), 0);
+      SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, window_bar_timer);
+    }
+    return true;
+  }
+  if (t.hwnd != hwnd || t.part == Part::None) return false;
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) {
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ClientToScreen(hwnd, &pt);
+    RECT r = window_bar_rect(hwnd, t.bar);
+    bool v = t.bar == SB_VERT;
+    t.along = v ? pt.y - r.top : pt.x - r.left;
+    if (t.part == Part::Thumb) {
+      int pos = track_at(window_bar_copy(hwnd, t.bar), v ? r.bottom - r.top : r.right - r.left,
+                         v ? r.right - r.left : r.bottom - r.top, t.along - t.drag_offset);
+      if (pos != t.track) {
+        t.track = pos;
+        {
+          std::lock_guard<std::mutex> g(bars_mutex());
+          window_bar_locked(hwnd, t.bar).track = pos;
+        }
+        if (msg == WM_MOUSEMOVE) window_scroll(hwnd, t.bar, SB_THUMBTRACK, pos);
+      }
+    }
+    if (msg == WM_LBUTTONUP) {
+      Part p = t.part;
+      int bar = t.bar, track = t.track;
+      t.part = Part::None;
+      KillTimer(hwnd, kRepeatTimer);
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (p == Part::Thumb) window_scroll(hwnd, bar, SB_THUMBPOSITION, track);
+      window_scroll(hwnd, bar, SB_ENDSCROLL, 0);
+      std::lock_guard<std::mutex> g(bars_mutex());
+      Bar &b = window_bar_locked(hwnd, bar);
+      b.track = b.pos;
+    }
+    return true;
+  }
+  if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lp) != hwnd) {
+    t.part = Part::None;
+    KillTimer(hwnd, kRepeatTimer);
+  }
+  return false;
+}
 
 void draw_window_bar(HWND hwnd, HDC dc, RECT where, bool vertical) {
   Bar b;
@@ -335,7 +465,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_NEXT: code = SB_PAGEDOWN; break;
         case VK_HOME: code = SB_TOP; break;
         case VK_END: code = SB_BOTTOM; break;
-        default: return 0;
+        default: return DefWindowProcW(h, msg, wp, lp);  // F1 asks for help
       }
       send_scroll(h, code, 0);
       return 0;

@@ -57,6 +57,12 @@ void paint(HWND h, Static *s, HDC dc) {
   } else if (t == SS_BITMAP || t == SS_ICON) {
     HBRUSH bg = ctl_color(h, dc, WM_CTLCOLORSTATIC);
     FillRect(dc, &rc, bg);
+    if (t == SS_ICON && s->icon) {
+      int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+      int x = (style & SS_CENTERIMAGE) ? (rc.right - cx) / 2 : 0;
+      int y = (style & SS_CENTERIMAGE) ? (rc.bottom - cy) / 2 : 0;
+      DrawIconEx(dc, x, y, s->icon, 0, 0, 0, nullptr, DI_NORMAL);
+    }
     if (t == SS_BITMAP && s->bitmap) {
       BITMAP bm{};
       if (GetObjectW(s->bitmap, sizeof bm, &bm)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "user32/ctl_common.h"
 #include "user32/wm.h"
 
 using namespace plat;
@@ -95,6 +96,8 @@ thread_local bool t_alt_alone = false;
 }  // namespace
 
 WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT bar_result = 0;
+  if (ctl::window_bar_message(hwnd, msg, wp, lp, &bar_result)) return bar_result;
   switch (msg) {
     case WM_NCCREATE: {
       auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);

@@ -141,6 +141,33 @@ LRESULT default_dialog(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const std::sha
       return TRUE;
     }
     case DM_REPOSITION: return 0;
+    case WM_SYSCOMMAND:
+      // The help box of DS_CONTEXTHELP: the next click inside the dialog asks for help on
+      // what it lands on.
+      if ((wp & 0xFFF0) == SC_CONTEXTHELP && info) {
+        info->help_mode = true;
+        SetCapture(hwnd);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (info && info->help_mode) {
+        info->help_mode = false;
+        ReleaseCapture();
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        HWND target = ChildWindowFromPoint(hwnd, pt);
+        if (!target) target = hwnd;
+        HELPINFO hi{};
+        hi.cbSize = sizeof hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = target == hwnd ? 0 : GetDlgCtrlID(target);
+        hi.hItemHandle = target;
+        hi.MousePos = pt;
+        ClientToScreen(hwnd, &hi.MousePos);
+        SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+        return 0;
+      }
+      break;
     case WM_NEXTDLGCTL: {
       HWND target;
       if (LOWORD(lp))
@@ -495,6 +522,7 @@ void reset_dialogs() {
   reset_help();
   reset_shell();
   reset_media();
+  reset_file_dialogs();
 }
 
 }  // namespace plat::ui
@@ -591,7 +619,18 @@ bool PressButton(HWND dialog, int id) {
     note_debug("PressButton: control " + std::to_string(id) + " is missing, hidden or disabled");
     return false;
   }
-  click_button(c);
+  // A button of the standard class is clicked at its centre, as a person would; other
+  // classes get the click's notification.
+  char16_t cls[16] = {};
+  GetClassNameW(c, reinterpret_cast<LPWSTR>(cls), 16);
+  if (iequals(std::u16string(cls), u"button")) {
+    RECT r;
+    GetClientRect(c, &r);
+    Click(c, r.right / 2, r.bottom / 2);
+    PumpUntilIdle();
+  } else {
+    click_button(c);
+  }
   return true;
 }
 

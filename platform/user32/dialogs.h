@@ -25,6 +25,7 @@ struct DialogInfo {
   int template_id = 0;          // an ordinal template's id, else 0
   std::u16string template_name;  // a named template's name
   std::function<void()> own_idle;  // how the dialog answers itself when its loop goes idle
+  bool help_mode = false;          // the caption's help box was chosen: the next click asks for help
 };
 
 // The dialog record of a window made by the dialog manager, or nullptr.
@@ -63,5 +64,6 @@ void reset_message_boxes();
 void reset_help();
 void reset_shell();
 void reset_media();
+void reset_file_dialogs();
 
 }  // namespace plat::ui

@@ -52,6 +52,10 @@ void register_system_classes_locked();
 std::u16string class_arg_text(LPCWSTR name);
 bool is_int_atom(LPCWSTR p);
 
+// The system's cursors and icons (a NULL instance): handles without pictures.
+HCURSOR stock_cursor(LPCWSTR name);
+HICON stock_icon(LPCWSTR name);
+
 // ---- windows ----
 struct Timer {
   UINT_PTR id = 0;

@@ -5,11 +5,39 @@
 #include <platform_dialogs.h>
 
 #include <string>
+#include <vector>
 
 #include "modules/dlgres.h"
 #include "ui_fixture.h"
 
 namespace uitest {
+
+// Placeholders for the classes the dialog engine and the common controls register, so that the
+// language module's templates build; returns the names it registered (to unregister after).
+inline std::vector<const char16_t *> RegisterStandInClasses() {
+  std::vector<const char16_t *> registered;
+  for (const char16_t *n : {u"VARKO5C_SPINNER", u"VARKO5C_IMAGE", u"msctls_trackbar32", u"SysTreeView32",
+                            u"msctls_updown32"}) {
+    WNDCLASSW have;
+    if (GetClassInfoW(nullptr, n, &have)) continue;
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = n;
+    if (RegisterClassW(&wc)) registered.push_back(n);
+  }
+  return registered;
+}
+
+// A modeless dialog's loop: its keys go through IsDialogMessageW.
+inline void PumpDialog(HWND dlg) {
+  MSG m;
+  for (int guard = 0; guard < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard)
+    if (!IsDialogMessageW(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+}
 
 class DialogFixture : public WindowTest {
  protected:

@@ -5,6 +5,7 @@
 // through the spooler for each test.
 #include <gtest/gtest.h>
 #include <machine_test.h>
+#include <platform_dialogs.h>
 #include <platform_test.h>
 #include <windows.h>
 #include <winddi.h>
@@ -563,6 +564,24 @@ TEST_F(PrintDcTest, OldEscapeFormDrivesTheDocument) {
   ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
   EXPECT_EQ(Port(), "DOC Legacy\nPAGE 1\nEND\n");
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrintDcTest, ADialogInsideStartDocReturnsAndTheJobCompletes) {
+  Control("dialog");
+  int pressed = 0;
+  platui::OnModalIdle(platui::ByCaption(u"Job"), [&](HWND dlg) { pressed += platui::PressButton(dlg, IDOK) ? 1 : 0; });
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartReport(dc), 0);
+  EXPECT_EQ(pressed, 1);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(Only({"ui dialog"}), (std::vector<std::string>{"ui dialog returned 1"}));
+  EXPECT_EQ(Port(), "DOC Report\nPAGE 1\nEND\n");
+  EXPECT_EQ(platui::PendingIdleActions(), 0u);
+  EXPECT_EQ(plattest::WindowCount(), 0u);
 }
 
 TEST_F(PrintDcTest, BadArgumentsFailCleanly) {

@@ -240,9 +240,18 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
       RECT r = e.du;
       MapDialogRect(dlg, &r);
       RECT got = child_rect(dlg, c);
+      // A combo box is as high as its selection field; the template's height is its list's.
+      bool combo = std::u16string(e.cls) == u"combobox";
+      if (combo) {
+        EXPECT_LT(got.bottom, r.bottom);
+        r.bottom = got.bottom;
+      }
       EXPECT_TRUE(EqualRect(&got, &r)) << e.id << ": " << got.left << "," << got.top << "," << got.right << ","
                                        << got.bottom;
-      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), 0);  // plain windows keep no font
+      // The standard controls with text keep the font the dialog gave them; a scroll bar and a
+      // plain window keep none.
+      bool standard = std::u16string(e.cls) != u"DlgTestCustom" && std::u16string(e.cls) != u"scrollbar";
+      EXPECT_EQ(SendMessageW(c, WM_GETFONT, 0, 0), standard ? SendMessageW(dlg, WM_GETFONT, 0, 0) : 0);
       c = GetWindow(c, GW_HWNDNEXT);
     }
     EXPECT_EQ(c, nullptr);
@@ -255,6 +264,34 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
     DestroyWindow(dlg);
     g_trace = Trace();
   }
+}
+
+TEST_F(DialogTest, APopupSitsAtItsTemplatePlaceInItsOwner) {
+  platui::SetDialogFontUnits(6, 13);
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 500, 400);
+  HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), owner, RecordingDlgProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+  POINT o{0, 0}, d{0, 0};
+  ClientToScreen(owner, &o);
+  ClientToScreen(dlg, &d);
+  RECT place{10, 12, 0, 0};
+  MapDialogRect(dlg, &place);
+  EXPECT_EQ(d.x, o.x + place.left);
+  EXPECT_EQ(d.y, o.y + place.top);
+  EXPECT_NE(GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+  // Focus comes back to the control that had it when the dialog is activated again.
+  ShowWindow(dlg, SW_SHOW);
+  SetFocus(GetDlgItem(dlg, IDC_LIST));
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_LIST);
+  SendMessageW(dlg, WM_NEXTDLGCTL, 0, FALSE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_COMBO);
+  SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_PUSH)), TRUE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_PUSH);
+  DestroyWindow(dlg);
 }
 
 TEST_F(DialogTest, BrokenTemplatesFailWithoutLeaks) {
@@ -285,20 +322,7 @@ TEST_F(DialogTest, BrokenTemplatesFailWithoutLeaks) {
 TEST_F(DialogTest, EveryLanguageModuleDialogBuilds) {
   HMODULE lang = LoadLibraryW(win(plattest::DriverDir() + "/VARKO5L.DLL").c_str());
   ASSERT_NE(lang, nullptr) << GetLastError() << " " << plattest::DriverDir();
-  // Placeholders for the classes the dialog engine and the common controls register.
-  const char16_t *placeholders[] = {u"VARKO5C_SPINNER", u"VARKO5C_IMAGE", u"msctls_trackbar32", u"SysTreeView32",
-                                    u"msctls_updown32"};
-  std::vector<const char16_t *> registered;
-  for (const char16_t *n : placeholders) {
-    WNDCLASSW have;
-    if (GetClassInfoW(nullptr, n, &have)) continue;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = n;
-    ASSERT_NE(RegisterClassW(&wc), 0);
-    registered.push_back(n);
-  }
+  std::vector<const char16_t *> registered = uitest::RegisterStandInClasses();
   struct Name {
     WORD id;
     std::u16string text;
@@ -355,6 +379,23 @@ TEST_F(DialogTest, ModalDialogReturnsItsEndDialogValueAndDisablesItsOwner) {
   EXPECT_FALSE(owner_enabled_inside);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(platui::PendingIdleActions(), 0u);
+}
+
+TEST_F(DialogTest, TheOwnerHearsEnterIdle) {
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  std::vector<LPARAM> idle;
+  uitest::recorder().answer = [&](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT *) {
+    if (h == owner && m == WM_ENTERIDLE && wp == 0 /* MSGF_DIALOGBOX */) idle.push_back(lp);
+    return false;
+  };
+  HWND seen = nullptr;
+  platui::OnModalIdle(platui::ByTemplateId(IDD_CLASSIC), [&](HWND dlg) {
+    seen = dlg;
+    EndDialog(dlg, 3);
+  });
+  EXPECT_EQ(DialogBoxParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), owner, RecordingDlgProc, 0), 3);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle.front(), reinterpret_cast<LPARAM>(seen));
 }
 
 TEST_F(DialogTest, NestedDialogsEndInnermostFirst) {
@@ -469,14 +510,7 @@ TEST_F(DialogTest, ItemHelpers) {
 }
 
 // Keys on a shown modeless dialog, pumped through IsDialogMessageW as a program's loop does.
-void pump_dialog(HWND dlg) {
-  MSG m;
-  for (int guard = 0; guard < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard)
-    if (!IsDialogMessageW(dlg, &m)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-}
+void pump_dialog(HWND dlg) { uitest::PumpDialog(dlg); }
 
 struct Key {
   UINT vk;
@@ -494,7 +528,8 @@ void send_keys(const std::vector<Key> &keys) {
 INT_PTR CALLBACK KeysProc(HWND, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
   if (m == WM_COMMAND) {
-    g_trace.commands.push_back(LOWORD(wp));
+    // Clicks and commands; the edit's focus and change notifications are not commands.
+    if (HIWORD(wp) == BN_CLICKED) g_trace.commands.push_back(LOWORD(wp));
     return TRUE;
   }
   return FALSE;
@@ -525,10 +560,13 @@ TEST_F(DialogTest, KeyboardTable) {
       {"Alt+check focuses and clicks", false, {{'C', VK_MENU}}, IDC_CHECK, {IDC_CHECK}},
       {"a letter in an edit is text", false, {{'A', 0}}, IDC_NAME, {}},
   };
+  // The same keys on stand-in controls and on the standard controls.
+  for (int tid : {IDD_KEYS, IDD_KEYS_REAL})
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
+    SCOPED_TRACE(tid);
     g_trace = Trace();
-    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(IDD_KEYS), nullptr, KeysProc, 0);
+    HWND dlg = CreateDialogParamW(mod_, MAKEINTRESOURCEW(tid), nullptr, KeysProc, 0);
     ASSERT_NE(dlg, nullptr) << plattest::TakeDebugOutput();
     ShowWindow(dlg, SW_SHOW);
     pump_dialog(dlg);

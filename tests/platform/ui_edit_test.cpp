@@ -3,6 +3,7 @@
 // character, a subclass in front of the edit, EM_GETLINE's size word, and the fault paths.
 #include "ui_controls_fixture.h"
 
+#include <platform_dialogs.h>
 #include <platform_test.h>
 
 using namespace uitest;
@@ -47,8 +48,10 @@ TEST_F(Edits, NumberEditWithLimitTakesDigitsOnly) {
   SendMessageW(e, EM_LIMITTEXT, 3, 0);
   EXPECT_EQ(SendMessageW(e, EM_GETLIMITTEXT, 0, 0), 3);
   recorder().clear();
+  size_t beeps = plattest::MessageBeeps().size();
   Type(e, u"12a3");
   EXPECT_EQ(Text(e), u"123");
+  EXPECT_EQ(plattest::MessageBeeps().size(), beeps + 1) << "the letter is refused with one beep";
   EXPECT_EQ(SendMessageW(e, EM_GETMODIFY, 0, 0), TRUE);
   std::vector<WORD> codes = Codes(100);
   std::vector<WORD> edits;

@@ -49,6 +49,19 @@ TEST_F(HelpShellMediaTest, F1InADialogRecordsTheHelpIds) {
   EXPECT_NE(calls[0].hwnd, nullptr);
 }
 
+TEST_F(HelpShellMediaTest, TheCaptionsHelpBoxPutsTheNextClickIntoHelp) {
+  HWND edit = nullptr;
+  platui::OnModalIdle(platui::ByTemplateId(IDD_CLASSIC), [&](HWND dlg) {
+    edit = GetDlgItem(dlg, IDC_EDIT);
+    SendMessageW(dlg, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+    platui::Click(edit, 3, 3);
+  });
+  EXPECT_EQ(DialogBoxParamW(mod_, MAKEINTRESOURCEW(IDD_CLASSIC), nullptr, HelpProc, 0), IDOK);
+  auto calls = plattest::HelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].hwnd, edit);  // the control the click landed on
+}
+
 TEST_F(HelpShellMediaTest, HelpCommandsAreRecordedAndAnUnendedTableIsCut) {
   std::vector<DWORD> endless(2 * plattest::kHelpPairsBound + 10, 7);
   EXPECT_TRUE(WinHelpW(nullptr, u"A.HLP", HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(endless.data())));

@@ -224,6 +224,9 @@ TEST_F(Lists, DeleteStringTellsTheOwnerOfOwnerDrawnItems) {
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].itemData, 0x66u);
   EXPECT_EQ(deleted[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
+  DestroyWindow(l);
+  ASSERT_EQ(deleted.size(), 2u) << "the rest go with the list";
+  EXPECT_EQ(deleted[1].itemData, 0x55u);
 }
 
 TEST_F(Lists, SetRedrawFalseSuppressesPaintingUntilTrue) {
@@ -560,6 +563,66 @@ TEST_F(ScrollBars, ThumbDragTracksThenPositions) {
   ASSERT_EQ(Of(WM_HSCROLL).size(), 2u);
   EXPECT_EQ(LOWORD(Of(WM_HSCROLL)[0].wp), SB_BOTTOM);
   EXPECT_EQ(LOWORD(Of(WM_HSCROLL)[1].wp), SB_ENDSCROLL);
+}
+
+TEST_F(ScrollBars, WindowBarsAnswerTheMouseWithANullBar) {
+  HWND w = CreateWindowExW(0, kClass, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 20, 20, 120, 150, parent_, nullptr,
+                           nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  RECT c;
+  GetClientRect(w, &c);
+  int x = c.right + 8;  // on the bar, beside the client area
+  recorder().clear();
+  platui::MouseDown(w, x, c.bottom - 4);  // the down arrow
+  platui::PumpUntilIdle();
+  platui::AdvanceClock(250);
+  platui::MouseUp(w, x, c.bottom - 4);
+  platui::PumpUntilIdle();
+  std::vector<WORD> codes;
+  for (auto &s : Of(WM_VSCROLL)) {
+    EXPECT_EQ(s.lp, 0) << "a window's own bar has no window of its own";
+    EXPECT_EQ(s.hwnd, w);
+    codes.push_back(LOWORD(s.wp));
+  }
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  // The thumb dragged down the shaft.
+  recorder().clear();
+  platui::MouseDown(w, x, 16 + 3);
+  platui::MouseMove(w, x, 80);
+  platui::MouseUp(w, x, 80);
+  platui::PumpUntilIdle();
+  codes.clear();
+  for (auto &s : Of(WM_VSCROLL)) codes.push_back(LOWORD(s.wp));
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+  EXPECT_EQ(GetScrollPos(w, SB_VERT), 0) << "the bar moves only when told";
+}
+
+TEST_F(Combos, EditAndListAskTheCombosParentForColours) {
+  HWND c = Combo(CBS_DROPDOWN);
+  std::vector<std::pair<UINT, HWND>> asked;
+  recorder().answer = [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT *) {
+    if (m == WM_CTLCOLOREDIT || m == WM_CTLCOLORLISTBOX) asked.emplace_back(m, reinterpret_cast<HWND>(lp));
+    return false;
+  };
+  InvalidateRect(GetDlgItem(c, 1001), nullptr, TRUE);
+  platui::CaptureWindow(parent_, false);
+  bool edit_asked = false;
+  for (auto &a : asked) edit_asked = edit_asked || (a.first == WM_CTLCOLOREDIT && a.second == GetDlgItem(c, 1001));
+  EXPECT_TRUE(edit_asked);
+  ClickCentre(c);  // on the edit: no drop
+  RECT r;
+  GetClientRect(c, &r);
+  platui::Click(c, r.right - 6, r.bottom / 2);  // the button drops the list
+  platui::PumpUntilIdle();
+  ASSERT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  HWND list = DroppedList();
+  asked.clear();
+  InvalidateRect(list, nullptr, TRUE);
+  platui::CaptureWindow(list, false);
+  bool list_asked = false;
+  for (auto &a : asked) list_asked = list_asked || (a.first == WM_CTLCOLORLISTBOX && a.second == list);
+  EXPECT_TRUE(list_asked);
 }
 
 }  // namespace

@@ -218,6 +218,19 @@ TEST_F(MessageBoxTest, AnAnswerTheBoxCannotGiveIsAFailure) {
   EXPECT_EQ(plattest::MessageBeeps(), std::vector<UINT>{MB_OK});
 }
 
+// The box as a picture (placeholder text): its frame, caption and layout. The icon and the
+// controls are plain windows until the standard controls draw them.
+TEST_F(MessageBoxTest, OkCancelWarningBoxPicture) {
+  platui::Picture pic;
+  platui::OnModalIdle(platui::ByCaption(u"Replace"), [&](HWND box) { pic = platui::CaptureWindow(box, true); });
+  EXPECT_EQ(MessageBoxW(nullptr, u"The overlay file already exists. Replace it?", u"Replace",
+                        MB_OKCANCEL | MB_ICONWARNING),
+            IDOK);
+  ASSERT_GT(pic.width, 0);
+  EXPECT_TRUE(plattest::ComparePng(pic, std::string(VARKO_TEST_SRC_DIR) + "/golden/msgbox_okcancel_warning.png",
+                                   std::string(VARKO_TEST_BIN_DIR) + "/ui_pictures"));
+}
+
 TEST_F(MessageBoxTest, MessageBoxIsFoundByNameInUser32) {
   HMODULE user = LoadLibraryW(u"USER32.DLL");
   ASSERT_NE(user, nullptr);

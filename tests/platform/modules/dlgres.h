@@ -3,6 +3,7 @@
 #define IDD_CLASSIC 100
 #define IDD_EXTENDED 101
 #define IDD_KEYS 200
+#define IDD_KEYS_REAL 201
 #define IDD_UNKNOWN_CLASS 300
 #define IDD_TRUNC_ITEMS 301
 #define IDD_TRUNC_TEXT 302
@@ -30,3 +31,10 @@
 #define IDM_SAVE 511
 #define IDM_GREY 512
 #define IDM_ABOUT 513
+#define IDI_SIZES 700
+#define IDC_POINTER 710
+#define IDB_MONO 720
+#define IDB_COLOUR 721
+#define IDI_TRUNC 730
+#define IDB_TRUNC_HEADER 732
+#define IDB_TRUNC_BITS 733

@@ -25,6 +25,46 @@ const char *event_name(int e) {
   return e >= 1 && e <= 13 ? names[e] : "?";
 }
 
+// A small job dialog in memory: a caption and an OK button.
+const DLGTEMPLATE *job_dialog_template() {
+  static WORD words[64];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    size_t n = 0;
+    auto put = [&](WORD w) { words[n++] = w; };
+    auto put32 = [&](DWORD d) {
+      put(LOWORD(d));
+      put(HIWORD(d));
+    };
+    put32(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+    put32(0);
+    put(1);  // one item
+    put(0), put(0), put(120), put(40);
+    put(0), put(0);  // no menu, the dialog class
+    for (char16_t c : std::u16string(u"Job")) put(c);
+    put(0);
+    if (n % 2) put(0);  // the item on a DWORD boundary
+    put32(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
+    put32(0);
+    put(35), put(20), put(50), put(14);
+    put(IDOK);
+    put(0xFFFF), put(0x0080);
+    put('O'), put('K'), put(0);
+    put(0);  // no creation data
+  }
+  return reinterpret_cast<const DLGTEMPLATE *>(words);
+}
+
+INT_PTR CALLBACK JobDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    EndDialog(dlg, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 TESTDRV_EXPORT BOOL WINAPI TprnUiEntry(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -84,6 +124,11 @@ TESTDRV_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, U
   if (event == DOCUMENTEVENT_STARTDOC && control("output", &v) && cb_in >= sizeof(DOCINFOW *)) {
     g_output = widen(v);
     if (DOCINFOW *di = *static_cast<DOCINFOW **>(in)) di->lpszOutput = g_output.c_str();
+  }
+  if (event == DOCUMENTEVENT_STARTDOC && control("dialog")) {
+    // A modal dialog inside the document event, as a job-control dialog opens in StartDocW.
+    INT_PTR r = DialogBoxIndirectParamW(g_self, job_dialog_template(), nullptr, JobDialogProc, 0);
+    log_line("ui dialog returned " + std::to_string(r));
   }
   if (control("escape_in", &v) && v == event_name(event) && hdc) {
     int r = ExtEscape(hdc, 15007, 0, nullptr, 0, nullptr);
