@@ -13,3 +13,7 @@ BOOL UnRegisterSpinnerClass(HMODULE module, const WCHAR *baseName);
 // Type 12: the image selection control.
 BOOL RegisterImageCtrlClass(HMODULE module, const WCHAR *baseName);
 BOOL UnRegisterImageCtrlClass(HMODULE module, const WCHAR *baseName);
+LONG InitImageCtrl(HWND page, const Control *, DI *, BOOL first);
+LONG UpdateImageCtrl(HWND page, const Control *, DI *);
+LONG NotifyImageCtrl(HWND page, const Control *, DI *, NMHDR *);
+BOOL HasImageCtrlChanged(const Control *, DI *);

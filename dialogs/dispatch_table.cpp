@@ -28,6 +28,10 @@ constexpr MessageDispatch SpinnerRow() {
 
 constexpr MessageDispatch ImageCtrlRow() {
   MessageDispatch d = Row(UICT_IMAGECTRL);
+  d.Init = InitImageCtrl;
+  d.Update = UpdateImageCtrl;
+  d.Notify = NotifyImageCtrl;
+  d.HasChanged = HasImageCtrlChanged;
   d.RegisterClass = RegisterImageCtrlClass;
   d.UnRegisterClass = UnRegisterImageCtrlClass;
   return d;

@@ -1,0 +1,142 @@
+// Control type 12 through the dispatch table: the fill reconciles the shown images with the
+// groups' dependencies, the selection follows the settings, and a click writes back the first
+// differing group.
+#include <custom_controls.h>
+#include <dispatch.h>
+#include <image_ctrl.h>
+#include <platform_ui.h>
+#include <replaced_resources.h>
+
+#include <string>
+
+#include "engine_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr LONG kId = 400;
+
+HBITMAP Image(COLORREF look) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP b = CreateCompatibleBitmap(screen, 20, 10);
+  HGDIOBJ old = SelectObject(memory, b);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) SetPixel(memory, x, y, x < 10 ? look : RGB(255, 255, 255));
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return b;
+}
+
+class ImageCtrlType : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    platui::ResetUi();
+    platui::SetClockMode(platui::ClockMode::Manual);
+    ASSERT_TRUE(RegisterControls(nullptr, u"VARKO5C"));
+    // Without modules the item's bitmap number is a handle, so the test's own bitmaps serve.
+    for (int i = 0; i < 3; ++i) {
+      const auto h = reinterpret_cast<uintptr_t>(Image(RGB(255, 0, 0)));
+      ASSERT_LT(h, 0xFFFFFFFFu);
+      const int value[] = {1, 2, 7}, group[] = {0, 0, 1}, x[] = {0, 0, 40};
+      texts_[i] = std::to_string(value[i]) + "," + std::to_string(group[i]) + "," + std::to_string(x[i]) + ",0," +
+                  std::to_string(h) + ",0";
+      wide_[i].assign(texts_[i].begin(), texts_[i].end());
+      ASSERT_TRUE(AddReplacedResource(di_, RT_KIND_TEXT, 5001 + i, wide_[i].c_str(),
+                                      static_cast<LONG>((wide_[i].size() + 1) * sizeof(char16_t))));
+    }
+    first_[0] = {5001, nullptr};
+    first_[1] = {5002, nullptr};
+    second_[0] = {5003, nullptr};
+    dependency_[0] = static_cast<DEPENDENCY>(kShown);
+    dependency_[1] = DEP_END;
+    groups_[0] = Group{};
+    groups_[0].iNumEntries = 2;
+    groups_[0].pEntries = first_;
+    groups_[0].setting = kA;
+    groups_[1] = Group{};
+    groups_[1].iNumEntries = 1;
+    groups_[1].pEntries = second_;
+    groups_[1].setting = kB;
+    groups_[1].pDependency = dependency_;
+    control_ = MakeControl(UICT_IMAGECTRL, kId);
+    control_.iNumEntries = 2;
+    control_.pEntries = groups_;
+    constraints_[0] = kA;
+    constraints_[1] = CONSTRAINT_END;
+    groups_[0].pConstraints = constraints_;
+    page_ = CreateWindowExW(0, u"static", u"page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                            nullptr);
+    window_ = CreateWindowExW(0, u"VARKO5C_IMAGE", u"0", WS_CHILD | WS_VISIBLE, 0, 0, 100, 40, page_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    d_ = StandardFindDispatch(UICT_IMAGECTRL);
+    ASSERT_NE(d_, nullptr);
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    page_ = nullptr;
+    FreeReplacedResources(di_);
+    UnRegisterControls(nullptr, u"VARKO5C");
+    platui::ResetUi();
+    EngineTest::TearDown();
+  }
+  std::vector<LONG> Words(UINT msg) {
+    std::vector<LONG> w(16);
+    w.resize(static_cast<size_t>(SendMessageW(window_, msg, 16, reinterpret_cast<LPARAM>(w.data()))));
+    return w;
+  }
+
+  const SETTINGREF kA = MakeSettingRef(SREF_SECTION_DOC, 40);
+  const SETTINGREF kB = MakeSettingRef(SREF_SECTION_DOC, 44);
+  const SETTINGREF kShown = MakeSettingRef(SREF_SECTION_DOC, 48);
+  std::string texts_[3];
+  std::u16string wide_[3];
+  Setting first_[2]{}, second_[1]{};
+  DEPENDENCY dependency_[2]{};
+  Group groups_[2]{};
+  CONSTRAINTLIST constraints_[2]{};
+  Control control_{};
+  HWND window_ = nullptr;
+  const MessageDispatch *d_ = nullptr;
+};
+
+TEST_F(ImageCtrlType, FillFollowsTheDependenciesAndSelectsFromTheSettings) {
+  SetDICurrent(di_, kA, 2);
+  SetDICurrent(di_, kB, 7);
+  SetDICurrent(di_, kShown, 1);
+  EXPECT_EQ(d_->Init(page_, &control_, di_, FALSE), 1);
+  EXPECT_EQ(Words(ICM_GETIMAGES), (std::vector<LONG>{1, 0, 2, 0, 7, 1}));
+  EXPECT_EQ(Words(ICM_GETSELIMAGES), (std::vector<LONG>{2, 0, 7, 1}));
+  SetDICurrent(di_, kShown, 0);  // group 1 goes away
+  d_->Update(page_, &control_, di_);
+  EXPECT_EQ(Words(ICM_GETIMAGES), (std::vector<LONG>{1, 0, 2, 0}));
+  SetDICurrent(di_, kShown, 1);  // and comes back selected from its setting
+  d_->Update(page_, &control_, di_);
+  EXPECT_EQ(Words(ICM_GETSELIMAGES), (std::vector<LONG>{2, 0, 7, 1}));
+  EXPECT_EQ(GetDICurrent(di_, kA), 2);  // filling never changes a setting
+}
+
+TEST_F(ImageCtrlType, AClickWritesTheFirstDifferingGroup) {
+  SetDICurrent(di_, kA, 2);
+  SetDICurrent(di_, kB, 7);
+  SetDIOld(di_, kA, 2);
+  SetDICurrent(di_, kShown, 1);
+  d_->Init(page_, &control_, di_, FALSE);
+  EXPECT_FALSE(d_->HasChanged(&control_, di_));
+  SendMessageW(window_, ICM_SELECTIMAGE, 1, 0);  // as a click would
+  NMHDR other{window_, static_cast<UINT_PTR>(kId), ICN_ALLOWSELECT};
+  EXPECT_EQ(d_->Notify(page_, &control_, di_, &other), 0);
+  NMHDR n{window_, static_cast<UINT_PTR>(kId), ICN_SELECTED};
+  di_->dwFlags &= ~DIF_CHANGED;
+  EXPECT_EQ(d_->Notify(page_, &control_, di_, &n), 1);
+  EXPECT_EQ(GetDICurrent(di_, kA), 1);
+  EXPECT_EQ(GetDICurrent(di_, kB), 7);
+  EXPECT_NE(di_->dwFlags & DIF_CHANGED, 0u);
+  EXPECT_TRUE(d_->HasChanged(&control_, di_));
+}
+
+}  // namespace
