@@ -17,3 +17,4 @@ LONG InitImageCtrl(HWND page, const Control *, DI *, BOOL first);
 LONG UpdateImageCtrl(HWND page, const Control *, DI *);
 LONG NotifyImageCtrl(HWND page, const Control *, DI *, NMHDR *);
 BOOL HasImageCtrlChanged(const Control *, DI *);
+const WCHAR *GetImageCtrlTooltipText(HWND page, const Control *, DI *, LONG id, POINT);

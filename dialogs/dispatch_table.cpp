@@ -32,6 +32,7 @@ constexpr MessageDispatch ImageCtrlRow() {
   d.Update = UpdateImageCtrl;
   d.Notify = NotifyImageCtrl;
   d.HasChanged = HasImageCtrlChanged;
+  d.GetTooltipText = GetImageCtrlTooltipText;
   d.RegisterClass = RegisterImageCtrlClass;
   d.UnRegisterClass = UnRegisterImageCtrlClass;
   return d;

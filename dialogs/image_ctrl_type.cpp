@@ -174,3 +174,24 @@ BOOL HasImageCtrlChanged(const Control *c, DI *di) {
     if (ListChanged(groups[g].pConstraints, di) || ListChanged(groups[g].pSecondConstraints, di)) return TRUE;
   return FALSE;
 }
+
+// The image under the pointer asks the page for its help key (code 5): an answer above 0xFFFF
+// is the text itself, a smaller one a string id, none the Control's tooltip id.
+const WCHAR *GetImageCtrlTooltipText(HWND page, const Control *c, DI *di, LONG, POINT point) {
+  if (!c) return nullptr;
+  HWND window = GetDlgItem(page, c->iControlId);
+  if (!window) return nullptr;
+  POINT p = point;
+  const LRESULT hit = SendMessageW(window, ICM_DOGETCURSORPOS, 0, reinterpret_cast<LPARAM>(&p));
+  ImageHelpKey key{};
+  key.hdr.hwndFrom = window;
+  key.hdr.idFrom = static_cast<UINT_PTR>(c->iControlId);
+  key.hdr.code = ICN_HELPKEY;
+  key.value = hit == -1 ? 0xFFFF : static_cast<LONG>(hit & 0xFFFF);
+  key.group = hit == -1 ? 0xFFFF : static_cast<LONG>((hit >> 16) & 0xFFFF);
+  SendMessageW(page, WM_NOTIFY, static_cast<WPARAM>(c->iControlId), reinterpret_cast<LPARAM>(&key));
+  if (key.answer > 0xFFFF) return reinterpret_cast<const WCHAR *>(key.answer);
+  const LPARAM id = key.answer ? key.answer : c->iTooltipId;
+  if (id < 1 || id > 0xFFFE || !di) return nullptr;
+  return GetStringEx(di, di->hConfigInstance, di->hLangInstance, static_cast<LONG>(id), 3);
+}

@@ -139,4 +139,57 @@ TEST_F(ImageCtrlType, AClickWritesTheFirstDifferingGroup) {
   EXPECT_TRUE(d_->HasChanged(&control_, di_));
 }
 
+LPARAM g_helpAnswer = 0;
+LONG g_helpValue = 0, g_helpGroup = 0;
+WNDPROC g_pageProc = nullptr;
+
+LRESULT CALLBACK HelpPage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_NOTIFY && reinterpret_cast<NMHDR *>(lp)->code == ICN_HELPKEY) {
+    auto *key = reinterpret_cast<ImageHelpKey *>(lp);
+    g_helpValue = key->value;
+    g_helpGroup = key->group;
+    key->answer = g_helpAnswer;
+    return 1;
+  }
+  return CallWindowProcW(g_pageProc, h, m, wp, lp);
+}
+
+TEST_F(ImageCtrlType, TooltipTextFromThePagesAnswer) {
+  SetDICurrent(di_, kShown, 1);
+  d_->Init(page_, &control_, di_, FALSE);
+  g_pageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpPage)));
+  static const char16_t kText[] = u"the text itself";
+  POINT onImage{45, 5}, offImages{90, 30};
+  ClientToScreen(window_, &onImage);
+  ClientToScreen(window_, &offImages);
+  struct Case {
+    LPARAM answer;
+    LONG tooltipId;
+    POINT point;
+    const char16_t *text;  // null: no tooltip
+    LONG value, group;
+  };
+  const Case cases[] = {
+      {0, UI_NONE, onImage, nullptr, 7, 1},                                 // no answer, no tooltip id
+      {0, 5001, offImages, wide_[0].c_str(), 0xFFFF, 0xFFFF},              // the Control's own id
+      {5002, UI_NONE, onImage, wide_[1].c_str(), 7, 1},                    // a string id
+      {reinterpret_cast<LPARAM>(kText), UI_NONE, onImage, kText, 7, 1},  // the text
+      {0xFFFF, UI_NONE, onImage, nullptr, 7, 1},                           // out of range
+  };
+  for (const Case &c : cases) {
+    control_.iTooltipId = c.tooltipId;
+    g_helpAnswer = c.answer;
+    const WCHAR *text = d_->GetTooltipText(page_, &control_, di_, kId, c.point);
+    EXPECT_EQ(g_helpValue, c.value);
+    EXPECT_EQ(g_helpGroup, c.group);
+    if (!c.text) {
+      EXPECT_EQ(text, nullptr);
+    } else {
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(std::u16string(text), std::u16string(c.text));
+    }
+  }
+  SetWindowLongPtrW(page_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+}
+
 }  // namespace
