@@ -5,6 +5,7 @@
 // a control finds no entry and never claims a command.
 #include "dispatch.h"
 
+#include "custom_controls.h"
 #include "globals.h"
 
 namespace {
@@ -12,6 +13,28 @@ namespace {
 constexpr MessageDispatch Row(LONG type) {
   MessageDispatch d{};
   d.type = type;
+  return d;
+}
+
+constexpr MessageDispatch SpinnerRow() {
+  MessageDispatch d = Row(UICT_SPINNER);
+  d.Init = InitSpinner;
+  d.Update = UpdateSpinner;
+  d.Check = CheckSpinner;
+  d.RegisterClass = RegisterSpinnerClass;
+  d.UnRegisterClass = UnRegisterSpinnerClass;
+  return d;
+}
+
+constexpr MessageDispatch ImageCtrlRow() {
+  MessageDispatch d = Row(UICT_IMAGECTRL);
+  d.Init = InitImageCtrl;
+  d.Update = UpdateImageCtrl;
+  d.Notify = NotifyImageCtrl;
+  d.HasChanged = HasImageCtrlChanged;
+  d.GetTooltipText = GetImageCtrlTooltipText;
+  d.RegisterClass = RegisterImageCtrlClass;
+  d.UnRegisterClass = UnRegisterImageCtrlClass;
   return d;
 }
 
@@ -30,12 +53,12 @@ const MessageDispatch StandardMessageDispatch[] = {
     Row(UICT_EDITNUM),
     Row(UICT_EDITFILE),
     Row(UICT_SCROLLBAR),
-    Row(UICT_IMAGECTRL),
+    ImageCtrlRow(),
     Row(UICT_PAPER),
     Row(UICT_MULTILISTBOX),
     Row(UICT_PUSHBUTTON),        // 19
     Row(20),                     // Button
-    Row(UICT_SPINNER),
+    SpinnerRow(),
     Row(UICT_DECORATEDSCROLLBAR),
     Row(UICT_PAGELETTER),
     Row(UICT_BUTTON),
