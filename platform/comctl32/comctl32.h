@@ -6,6 +6,16 @@
 namespace plat::ui {
 // Adds a class to the window manager's system set (user32/classes.cpp).
 void add_system_class(const WNDCLASSEXW &wc);
+// Registers a common control's class: global, its state pointer in the first extra slot.
+inline void add_control_class(LPCWSTR name, WNDPROC proc, UINT style) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_GLOBALCLASS | style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = int(sizeof(LONG_PTR));
+  wc.lpszClassName = name;
+  add_system_class(wc);
+}
 // PropertySheetW, leaving the header's page handles alive when `release_pages` is false (the
 // property-sheet host releases them itself after its destroy reason).
 INT_PTR run_property_sheet(const struct _PROPSHEETHEADERW *hdr, bool release_pages);

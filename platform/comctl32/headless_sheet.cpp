@@ -1,4 +1,5 @@
-// Headless helpers for property sheets: real clicks on the strip and the buttons.
+// Headless helpers for property sheets and the common controls: real clicks on the strip, the
+// buttons and the arrows.
 #include <commctrl.h>
 #include <platform_ui.h>
 
@@ -38,6 +39,17 @@ std::vector<HWND> SheetPages(HWND sheet) {
     v.push_back(c);
   }
   return v;
+}
+
+bool ClickUpDown(HWND updown, bool up) {
+  RECT r;
+  if (!IsWindowVisible(updown) || !GetClientRect(updown, &r)) return false;
+  bool horz = (GetWindowLongW(updown, GWL_STYLE) & UDS_HORZ) != 0;
+  int x = horz ? (up ? r.right * 3 / 4 : r.right / 4) : r.right / 2;
+  int y = horz ? r.bottom / 2 : (up ? r.bottom / 4 : r.bottom * 3 / 4);
+  Click(updown, x, y);
+  PumpUntilIdle();
+  return true;
 }
 
 }  // namespace platui

@@ -301,15 +301,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 struct Registration {
-  Registration() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TabProc;
-    wc.cbWndExtra = int(sizeof(LONG_PTR));
-    wc.lpszClassName = WC_TABCONTROLW;
-    plat::ui::add_system_class(wc);
-  }
+  Registration() { plat::ui::add_control_class(WC_TABCONTROLW, TabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 } g_registration;
 
 }  // namespace

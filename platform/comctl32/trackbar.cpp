@@ -171,15 +171,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 struct Registration {
-  Registration() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TrackbarProc;
-    wc.cbWndExtra = int(sizeof(LONG_PTR));
-    wc.lpszClassName = TRACKBAR_CLASSW;
-    plat::ui::add_system_class(wc);
-  }
+  Registration() { plat::ui::add_control_class(TRACKBAR_CLASSW, TrackbarProc, CS_HREDRAW | CS_VREDRAW); }
 } g_registration;
 
 }  // namespace

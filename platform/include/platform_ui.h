@@ -54,6 +54,8 @@ PLATUI_API bool SelectTab(HWND sheet, int n);
 PLATUI_API bool PressSheetButton(HWND sheet, int button);
 // The page windows made so far, in the order the sheet made them.
 PLATUI_API std::vector<HWND> SheetPages(HWND sheet);
+// Clicks the up (or down) arrow of an up-down control.
+PLATUI_API bool ClickUpDown(HWND updown, bool up);
 
 // ---- idle actions and modal loops ----
 // When a modal loop of a thread finds its queue empty, the first registered action whose

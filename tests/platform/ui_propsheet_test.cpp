@@ -539,3 +539,72 @@ TEST_F(SheetTest, TrackbarKeysTellTheParentWithClampedPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetTest, UpDownAsksBeforeEachStepAndWritesItsBuddy) {
+  HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND edit = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 20, top,
+                              reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  HWND ud = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT |
+                                                       UDS_AUTOBUDDY | UDS_WRAP,
+                            0, 0, 16, 20, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(ud, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(ud, UDM_GETBUDDY, 0, 0)), edit);
+  SendMessageW(ud, UDM_SETRANGE32, 0, 1000);
+  SendMessageW(ud, UDM_SETPOS32, 0, 999);
+  std::vector<std::string> seen;
+  bool refuse = false;
+  uitest::recorder().answer = [&](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT *r) {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR *>(lp)->code == UDN_DELTAPOS) {
+      auto *nm = reinterpret_cast<NMUPDOWN *>(lp);
+      seen.push_back("delta " + std::to_string(nm->iPos) + " " + std::to_string(nm->iDelta));
+      *r = refuse;
+      return true;
+    }
+    if (m == WM_VSCROLL) {
+      seen.push_back("scroll " + std::to_string(LOWORD(wp)) + " " + std::to_string(SHORT(HIWORD(wp))));
+      *r = 0;
+      return true;
+    }
+    if (m == WM_COMMAND && HIWORD(wp) == EN_CHANGE) seen.push_back("change");
+    return false;
+  };
+  EXPECT_TRUE(platui::ClickUpDown(ud, true));
+  WCHAR text[16];
+  GetWindowTextW(edit, text, 16);
+  EXPECT_EQ(std::u16string(text), u"1,000");
+  EXPECT_TRUE(platui::ClickUpDown(ud, true));  // wraps to the other end
+  EXPECT_EQ(LOWORD(SendMessageW(ud, UDM_GETPOS, 0, 0)), 0);
+  refuse = true;
+  EXPECT_TRUE(platui::ClickUpDown(ud, true));
+  EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 0);
+  const std::vector<std::string> want = {"delta 999 1", "change", "scroll 4 1000", "scroll 8 1000",
+                                         "delta 1000 1", "change", "scroll 4 0", "scroll 8 0",
+                                         "delta 0 1", "scroll 8 0"};
+  EXPECT_EQ(seen, want);
+  // Held down, the steps grow as the acceleration table says, on the layer clock.
+  refuse = false;
+  platui::SetClockMode(platui::ClockMode::Manual);
+  UDACCEL accel[2] = {{0, 1}, {2, 5}};
+  EXPECT_TRUE(SendMessageW(ud, UDM_SETACCEL, 2, reinterpret_cast<LPARAM>(accel)));
+  seen.clear();
+  platui::MouseDown(ud, 8, 2);
+  platui::PumpUntilIdle();
+  platui::AdvanceClock(2600);
+  platui::MouseUp(ud, 8, 2);
+  platui::PumpUntilIdle();
+  std::vector<std::string> deltas;
+  for (auto &e : seen)
+    if (e.rfind("delta", 0) == 0) deltas.push_back(e.substr(e.rfind(' ') + 1));
+  ASSERT_GT(deltas.size(), 3u);
+  EXPECT_EQ(deltas.front(), "1");
+  EXPECT_EQ(deltas.back(), "5");
+  EXPECT_EQ(seen.back(), "scroll 8 " + std::to_string(SendMessageW(ud, UDM_GETPOS32, 0, 0)));
+  // A buddy text that is no number sets the error flag.
+  SetWindowTextW(edit, u"abc");
+  EXPECT_NE(HIWORD(SendMessageW(ud, UDM_GETPOS, 0, 0)), 0);
+  DestroyWindow(top);
+}
+
+}  // namespace
