@@ -23,7 +23,8 @@ PLATTEST_API void RemoveMachine(const std::string &root);
 // `after` more successful calls, `count` times (-1: until cleared), reporting `error`.
 // The window manager's points: "RegisterClassW", "CreateWindowExW", "SetTimer",
 // "DeferWindowPos", "GetDC", "WindowSurface" (a top-level window's backing surface) and
-// "SavePng".
+// "SavePng"; the standard controls' "ListBoxStorage" (an item of a list or combo box),
+// "EditBuffer" (an edit's text growing) and "OpenClipboard".
 PLATTEST_API void FailCall(const char *call, int after = 0, int count = 1,
                            DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 PLATTEST_API void ClearFailures();

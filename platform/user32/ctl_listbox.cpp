@@ -417,6 +417,16 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (cs->style & LBS_NOREDRAW) s->redraw = false;
       if ((cs->style & LBS_OWNERDRAWFIXED) && !s->combo)
         list_measure(h, s, ODT_LISTBOX, static_cast<UINT>(id_of(h)), GetParent(h));
+      // Without LBS_NOINTEGRALHEIGHT the list shows whole items only: it shrinks to them.
+      if (!(cs->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !s->combo && s->item_height > 0) {
+        RECT wr, cr;
+        GetWindowRect(h, &wr);
+        GetClientRect(h, &cr);
+        int whole = cr.bottom / s->item_height * s->item_height;
+        if (whole > 0 && whole < cr.bottom)
+          SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, (wr.bottom - wr.top) - (cr.bottom - whole),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       update_bars(h, s);
       return 0;
     }

@@ -246,6 +246,11 @@ TEST_F(DialogTest, TemplatesInBothFormsMakeTheirControls) {
         EXPECT_LT(got.bottom, r.bottom);
         r.bottom = got.bottom;
       }
+      // A list box without LBS_NOINTEGRALHEIGHT shrinks to whole items.
+      if (std::u16string(e.cls) == u"listbox") {
+        EXPECT_LT(r.bottom - got.bottom, SendMessageW(c, LB_GETITEMHEIGHT, 0, 0));
+        r.bottom = got.bottom;
+      }
       EXPECT_TRUE(EqualRect(&got, &r)) << e.id << ": " << got.left << "," << got.top << "," << got.right << ","
                                        << got.bottom;
       // The standard controls with text keep the font the dialog gave them; a scroll bar and a

@@ -281,6 +281,18 @@ TEST_F(Lists, StorageFailureAnswersErrSpaceAndKeepsTheItems) {
   EXPECT_EQ(SendMessageW(cb, CB_GETCOUNT, 0, 0), 0);
 }
 
+TEST_F(Lists, WithoutNoIntegralHeightAListShowsWholeItems) {
+  HWND whole = Make(u"listbox", 0, 206, 10, 10, 100, 75);
+  HWND any = Make(u"listbox", LBS_NOINTEGRALHEIGHT, 207, 120, 10, 100, 75);
+  int ih = static_cast<int>(SendMessageW(whole, LB_GETITEMHEIGHT, 0, 0));
+  RECT a, b;
+  GetClientRect(whole, &a);
+  GetClientRect(any, &b);
+  EXPECT_EQ(a.bottom % ih, 0);
+  EXPECT_EQ(a.bottom, 75 / ih * ih);
+  EXPECT_EQ(b.bottom, 75);
+}
+
 TEST_F(Lists, SortedListOrdersWithoutCase) {
   HWND l = List(LBS_SORT);
   for (auto t : {u"pear", u"Apple", u"banana"}) SendMessageW(l, LB_ADDSTRING, 0, S(t));
