@@ -1,6 +1,8 @@
 // Services of the document events: the job's settings read from the device context, string
 // conversions, language-module strings, the owner of dialogs raised during StartDoc, output to
 // a file, and the printer's soft fonts sent when a device context is made.
+#include <commdlg.h>
+
 #include <cstring>
 #include <vector>
 
@@ -119,9 +121,72 @@ int LoadStringSub(HMODULE module, UINT id, WCHAR *buffer, int length, const WCHA
   return n;
 }
 
-// The window manager is not part of the layer yet: a thread and a desktop without windows
-// give no owner.
-HWND GetParentHWND() { return nullptr; }
+namespace {
+// The language module's texts of the print-to-file dialog and its failure box.
+constexpr UINT IDS_PRINTTOFILE_TITLE = 806;
+constexpr UINT IDS_PRINTTOFILE_EXTENSION = 807;
+constexpr UINT IDS_PRINTTOFILE_FILTER = 808;
+constexpr UINT IDS_PRINTTOFILE_NAME = 809;
+constexpr UINT IDS_PRINTTOFILE_FAILED = 810;
+constexpr UINT IDS_PRINTTOFILE_FAILED_TITLE = 811;
+
+BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM found) {
+  if (IsWindowVisible(hwnd)) *reinterpret_cast<HWND *>(found) = hwnd;
+  return TRUE;
+}
+}  // namespace
+
+// The owner of the document events' dialogs. A thread that shows windows of its own gets no
+// owner, so a box never lands behind or under one of them; otherwise the active, foreground or
+// focus window's top-level window owns it.
+HWND GetParentHWND() {
+  HWND last = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindVisibleWindow, reinterpret_cast<LPARAM>(&last));
+  if (last) return nullptr;
+  HWND w = GetActiveWindow();
+  if (!w) w = GetForegroundWindow();
+  if (!w) w = GetFocus();
+  return w ? GetAncestor(w, GA_ROOT) : nullptr;
+}
+
+bool GetCreateFileName(MCB *mcb, WCHAR *name, DWORD units) {
+  constexpr int kUnits = 256;
+  HMODULE language = mcb ? mcb->hLanguage : nullptr;
+  WCHAR title[kUnits], extension[kUnits], filter[kUnits + 2] = {}, file[kUnits] = {};
+  LoadStringSub(language, IDS_PRINTTOFILE_TITLE, title, kUnits, u"Print To File");
+  LoadStringSub(language, IDS_PRINTTOFILE_EXTENSION, extension, kUnits, u"prn");
+  LoadStringSub(language, IDS_PRINTTOFILE_FILTER, filter, kUnits, u"Prn Files|*.prn|All Files|*.*|");
+  LoadStringSub(language, IDS_PRINTTOFILE_NAME, file, kUnits, nullptr);
+  // Each "|" ends one text of the filter pairs; the list ends with an empty text.
+  for (WCHAR *c = filter; *c; ++c)
+    if (*c == u'|') *c = 0;
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetParentHWND();
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = kUnits;
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = extension;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN |
+              OFN_EXPLORER | OFN_LONGNAMES;
+  if (!GetSaveFileNameW(&ofn)) {
+    if (CommDlgExtendedError() != 0) {
+      WCHAR text[kUnits], caption[kUnits];
+      LoadStringSub(language, IDS_PRINTTOFILE_FAILED, text, kUnits, u"The file name is not valid.");
+      LoadStringSub(language, IDS_PRINTTOFILE_FAILED_TITLE, caption, kUnits, title);
+      MessageBoxW(ofn.hwndOwner, text, caption, MB_OK | MB_ICONERROR);
+    }
+    return false;
+  }
+  DWORD n = 0;
+  while (file[n] && n + 1 < units) {
+    name[n] = file[n];
+    ++n;
+  }
+  name[n] = 0;
+  return n > 0 && !file[n];
+}
 
 bool QueryEscape(HDC hdc, DWORD escape) {
   return hdc && ExtEscape(hdc, QUERYESCSUPPORT, sizeof(escape), reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
@@ -190,11 +255,15 @@ int CheckForOutputToFile(MCB *mcb, HANDLE printer, HDC hdc, DOCINFOW *doc) {
     const std::u16string folder = PrintToFileFolder();
     size_t units = 0;
     while (r->szFileName[units]) ++units;
-    // A name that came with the settings is used only inside the print-to-file folder; any
-    // other needs the user's choice in the save dialog, which the layer does not offer yet,
-    // so the job is cancelled rather than written somewhere nobody chose.
-    if (units == 0 || folder.empty() ||
-        !PathInsideFolder(r->szFileName, kUnits, folder.c_str(), folder.size())) {
+    // A name that came with the settings is used only inside the print-to-file folder; with
+    // none, the user chooses one in the save dialog and the settings keep it. Any other stored
+    // name is refused rather than written somewhere nobody chose in this job.
+    bool named = units > 0 && !folder.empty() && PathInsideFolder(r->szFileName, kUnits, folder.c_str(), folder.size());
+    if (units == 0 && GetCreateFileName(mcb, r->szFileName, static_cast<DWORD>(kUnits))) {
+      while (r->szFileName[units]) ++units;
+      named = ExtEscape(hdc, ESC_SETSETTINGS, static_cast<int>(size), reinterpret_cast<LPCSTR>(rec), 0, nullptr) > 0;
+    }
+    if (!named) {
       answer = DOCUMENTEVENT_FAILURE;
     } else if (DCJOB *job = LockDcJob(hdc)) {
       job->output.assign(r->szFileName, units);

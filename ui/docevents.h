@@ -44,6 +44,9 @@ int CopyUnicode2Str(char *ansi, const WCHAR *wide, int size);
 const WCHAR *StripDirPrefixW(const WCHAR *path);
 int LoadStringSub(HMODULE module, UINT id, WCHAR *buffer, int length, const WCHAR *fallback);
 HWND GetParentHWND();
+// Asks the user for the print-to-file name with the save dialog; false when none was chosen
+// (after the failure box when the dialog itself failed).
+bool GetCreateFileName(MCB *mcb, WCHAR *name, DWORD units);
 bool QueryEscape(HDC hdc, DWORD escape);
 // The value of a settings item in a full record of the MCB's layout.
 bool RecordItem(const MCB *mcb, const BYTE *record, DWORD size, DWORD itemId, LONG *value);

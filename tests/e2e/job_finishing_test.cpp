@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <commdlg.h>
+#include <platform_dialogs.h>
 
 #include <cstring>
 #include <string>
@@ -580,6 +582,46 @@ TEST_F(JobFinishing, PrintToTheStoredFileNameWithoutDialog) {
       DeleteFileW(target.c_str());
     }
   }
+}
+
+TEST_F(JobFinishing, WithNoStoredNameTheSaveDialogChoosesTheFile) {
+  WCHAR temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string target = std::u16string(temp) + u"chosen.prn";
+  std::string posix;
+  ASSERT_TRUE(plattest::MapToPosix(target, posix, nullptr));
+  std::vector<BYTE> dm = Devmode({{"iOutputDestination", 1}});
+  std::memset(reinterpret_cast<CDEVMODE *>(dm.data())->szFileName, 0, sizeof(CDEVMODE::szFileName));
+  // The user types the name into the dialog: the job goes there, never to the port.
+  plattest::ScriptFileDialog([&](const OPENFILENAMEW &ofn, int) {
+    EXPECT_EQ(std::u16string(ofn.lpstrTitle), u"Print to File");
+    EXPECT_EQ(std::u16string(ofn.lpstrDefExt), u"prn");
+    EXPECT_EQ(std::u16string(ofn.lpstrFilter), u"Prn Files");
+    EXPECT_NE(ofn.Flags & OFN_OVERWRITEPROMPT, 0u);
+    plattest::FileDialogStep step;
+    step.action = plattest::FileDialogStep::Ok;
+    step.name = target;
+    return step;
+  });
+  plattest::TruncatePortFile(plattest::MapToWindows(port_));
+  EXPECT_TRUE(Print(dm, 1));
+  EXPECT_EQ(Port(), "");
+  EXPECT_NE(e2etest::ReadFile(posix), "");
+  DeleteFileW(target.c_str());
+  // Cancelled: the job is cancelled and nothing is written.
+  plattest::ScriptFileDialog([](const OPENFILENAMEW &, int) { return plattest::FileDialogStep{}; });
+  EXPECT_FALSE(Print(dm, 1));
+  EXPECT_EQ(Port(), "");
+  // A dialog that fails shows the failure box and cancels the job.
+  plattest::ClearMessageBoxCalls();
+  plattest::FailCall("GetSaveFileNameW", 0, 1, CDERR_INITIALIZATION);
+  EXPECT_FALSE(Print(dm, 1));
+  const auto boxes = plattest::MessageBoxCalls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Print to file Error");
+  EXPECT_EQ(boxes[0].caption, u"Print to file problem");
+  EXPECT_NE(boxes[0].flags & MB_ICONERROR, 0u);
+  plattest::ScriptFileDialog(nullptr);
 }
 
 TEST_F(JobFinishing, TheApplicationsOwnOutputStays) {
