@@ -1,7 +1,7 @@
 // The standard controls ("button", "static", "edit", "listbox", "combobox", "scrollbar"), the
 // window scroll bars and the clipboard: messages, notifications, codes and the owner-draw
-// records with their native 64-bit layouts. Included by winuser.h. Values shared with the
-// dialog manager's header are spelt the same, so either may come first.
+// records with their native 64-bit layouts. Included by winuser.h. The dialog manager's
+// header takes its dialog codes and button messages from here.
 #pragma once
 #include <stddef.h>
 

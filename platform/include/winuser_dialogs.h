@@ -2,6 +2,9 @@
 // from modules (icons, cursors, bitmaps): records with their native 64-bit layouts and the
 // documented values. Included by winuser.h.
 #pragma once
+// The dialog codes and the control messages the dialog manager sends come from
+// winuser_controls.h, which winuser.h includes first.
+#include "winuser_controls.h"
 #include "windef.h"
 
 // ---- dialog templates ----
@@ -33,45 +36,11 @@ typedef struct {
 static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18, "dialog template records");
 #endif
 
-// Dialog codes answered to WM_GETDLGCODE.
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
-
 // Dialog messages.
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
 #define DM_REPOSITION (WM_USER + 2)
 #define DC_HASDEFID 0x534B
-
-// The few control messages and notifications the dialog manager itself sends.
-#ifndef BN_CLICKED
-#define BN_CLICKED 0
-#endif
-#ifndef BM_GETCHECK
-#define BM_GETCHECK 0x00F0
-#define BM_SETCHECK 0x00F1
-#define BM_GETSTATE 0x00F2
-#define BM_SETSTATE 0x00F3
-#define BM_SETSTYLE 0x00F4
-#define BM_CLICK 0x00F5
-#endif
-#ifndef BST_UNCHECKED
-#define BST_UNCHECKED 0x0000
-#define BST_CHECKED 0x0001
-#define BST_INDETERMINATE 0x0002
-#endif
-#ifndef EM_SETSEL
-#define EM_SETSEL 0x00B1
-#endif
 
 // ---- dialog functions ----
 WINUSERAPI HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,

@@ -36,7 +36,8 @@ struct StyleName {
   const char *name;
 };
 
-// Style bits by name; WS_CAPTION before its parts so a caption reads as one word.
+// Style bits by name; WS_CAPTION before WS_BORDER and WS_DLGFRAME, the two bits it is made of,
+// so a caption reads as one word.
 const StyleName kStyles[] = {
     {WS_POPUP, "WS_POPUP"},       {WS_CHILD, "WS_CHILD"},           {WS_MINIMIZE, "WS_MINIMIZE"},
     {WS_VISIBLE, "WS_VISIBLE"},   {WS_DISABLED, "WS_DISABLED"},     {WS_CLIPSIBLINGS, "WS_CLIPSIBLINGS"},

@@ -47,7 +47,7 @@ Canvas information() {
   return c;
 }
 
-// Part n of the printer picture. Parts 0 to 14 are the printer and its units, 15 to 38 the
+// Piece n of the printer picture. Pieces 0 to 14 are the printer and its units, 15 to 38 the
 // punch positions, 39 to 50 the staple positions, 51 to 61 the binding images, 62 to 65 the
 // arrows, 66 to 82 the installed options; each draws its mark where it sits on the picture.
 Canvas mimic_part(int n) {
